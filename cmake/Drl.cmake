@@ -1,0 +1,218 @@
+# Build conventions shared by every folder of the tree.
+
+set(DRL_WARNINGS -Wall -Wextra -Werror)
+
+if(DRL_SANITIZE STREQUAL "address")
+  set(DRL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                          -fno-omit-frame-pointer)
+elseif(DRL_SANITIZE STREQUAL "thread")
+  set(DRL_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT DRL_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "DRL_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+if(DRL_SANITIZER_FLAGS)
+  add_compile_options(${DRL_SANITIZER_FLAGS})
+  add_link_options(${DRL_SANITIZER_FLAGS})
+endif()
+
+if(DRL_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "DRL_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+endif()
+
+# JVM tests need an uninstrumented process: the VM and the sanitizers' runtimes do not mix.
+if(DRL_SANITIZE STREQUAL "")
+  set(DRL_JVM_TESTS ON)
+else()
+  set(DRL_JVM_TESTS OFF)
+endif()
+
+set(DRL_JNI_FAIL_REGEX "WARNING in native method" "FATAL ERROR" "WARNING: JNI local refs"
+    "Exception in thread")
+
+function(drl_component_enabled component out)
+  if(component IN_LIST DRL_COMPONENTS)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Adds <root>/<area>[...]/CMakeLists.txt (root: an absolute folder) for each area folder whose name starts with an enabled
+# component (tests/vision, tools/vision_tables, bench/bolvi, ...). Folders of no component
+# (tests/harness) are always added.
+function(drl_add_area_subdirectories root)
+  file(GLOB _dirs LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+  list(SORT _dirs)
+  foreach(_d IN LISTS _dirs)
+    set(_full "${root}/${_d}")
+    if(NOT IS_DIRECTORY "${_full}" OR NOT EXISTS "${_full}/CMakeLists.txt")
+      continue()
+    endif()
+    set(_owner "")
+    foreach(_c IN LISTS DRL_ALL_COMPONENTS)
+      if(_d MATCHES "^${_c}")
+        set(_owner ${_c})
+      endif()
+    endforeach()
+    if(_owner STREQUAL "" OR _owner IN_LIST DRL_COMPONENTS)
+      add_subdirectory("${_full}")
+    endif()
+  endforeach()
+endfunction()
+
+function(_drl_common_target_settings target)
+  target_compile_options(${target} PRIVATE ${DRL_WARNINGS})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# Internal static code: position independent and hidden, so that nothing of it is exported from
+# either shared library (both may end up in one process).
+function(drl_add_internal_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  _drl_common_target_settings(${name})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                        CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON)
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+if(DRL_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+
+function(drl_add_gtest name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _drl_common_target_settings(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main
+                        Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  set(_labels unit ${A_LABELS})
+  set_tests_properties(${name} PROPERTIES LABELS "${_labels}" TIMEOUT 300)
+endfunction()
+
+function(_drl_class_path out)
+  set(_cp "")
+  foreach(_t IN LISTS ARGN)
+    list(APPEND _cp "$<TARGET_PROPERTY:${_t},DRL_CLASS_DIR>")
+  endforeach()
+  set(${out} "${_cp}" PARENT_SCOPE)
+endfunction()
+
+# Compiles Java sources with the pinned javac into a class dir of the target's own.
+function(drl_add_java_classes target)
+  cmake_parse_arguments(A "" "" "SOURCES;CLASSPATH" ${ARGN})
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}.classes")
+  set(_stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp")
+  set(_srcs "")
+  foreach(_s IN LISTS A_SOURCES)
+    get_filename_component(_abs "${_s}" ABSOLUTE)
+    list(APPEND _srcs "${_abs}")
+  endforeach()
+  set(_cp ${A_CLASSPATH})
+  if(DRL_JUNIT_JAR)
+    list(APPEND _cp "${DRL_JUNIT_JAR}")
+  endif()
+  if(DRL_HAMCREST_JAR)
+    list(APPEND _cp "${DRL_HAMCREST_JAR}")
+  endif()
+  string(REPLACE ";" ":" _cp_str "${_cp}")
+  add_custom_command(OUTPUT "${_stamp}"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${_dir}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${_dir}"
+    COMMAND "${DRL_JAVAC}" -Xlint:all -Werror -encoding UTF-8 -d "${_dir}" -cp "${_cp_str}" ${_srcs}
+    COMMAND ${CMAKE_COMMAND} -E touch "${_stamp}"
+    DEPENDS ${_srcs}
+    COMMENT "javac ${target}" VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${_stamp}")
+  set_target_properties(${target} PROPERTIES DRL_CLASS_DIR "${_dir}")
+endfunction()
+
+function(drl_add_jvm_gtest name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;JAVA_TARGETS;JVM_OPTIONS;ENVIRONMENT;ARGS" ${ARGN})
+  if(NOT DRL_JVM_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/tests/harness/jvm_gtest_main.cpp")
+  _drl_common_target_settings(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} drl_libjvm GTest::gmock GTest::gtest
+                        Threads::Threads ${CMAKE_DL_LIBS})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "${DRL_JDK_HOME}/lib/server"
+                        ENABLE_EXPORTS ON)
+  _drl_class_path(_cp ${A_JAVA_TARGETS})
+  if(A_JAVA_TARGETS)
+    add_dependencies(${name} ${A_JAVA_TARGETS})
+  endif()
+  # The harness reads its VM options from the environment, one per line, so that generator
+  # expressions and paths with spaces survive.
+  string(REPLACE ";" ":" _cp_str "${_cp}")
+  set(_opts "-Xcheck:jni" "-Djava.class.path=${_cp_str}" ${A_JVM_OPTIONS})
+  string(REPLACE ";" "\n" _opts_str "${_opts}")
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env "DRL_TEST_JVM_OPTIONS=${_opts_str}"
+           ${A_ENVIRONMENT} $<TARGET_FILE:${name}> ${A_ARGS})
+  set_tests_properties(${name} PROPERTIES LABELS "jvm" TIMEOUT 300
+                       FAIL_REGULAR_EXPRESSION "${DRL_JNI_FAIL_REGEX}")
+endfunction()
+
+function(drl_add_junit_test name)
+  cmake_parse_arguments(A "" "" "JAVA_TARGETS;TESTS;LIBRARY_DIRS;JVM_OPTIONS;ENVIRONMENT;DEPENDS" ${ARGN})
+  if(NOT DRL_JVM_TESTS)
+    return()
+  endif()
+  if(NOT DRL_JUNIT_JAR OR NOT DRL_HAMCREST_JAR)
+    message(FATAL_ERROR "JUnit 4 not found: apt-get install junit4 libhamcrest-java")
+  endif()
+  _drl_class_path(_cp ${A_JAVA_TARGETS})
+  list(APPEND _cp "${DRL_JUNIT_JAR}" "${DRL_HAMCREST_JAR}")
+  string(REPLACE ";" ":" _cp_str "${_cp}")
+  string(REPLACE ";" ":" _lp_str "${A_LIBRARY_DIRS}")
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env ${A_ENVIRONMENT}
+                   "${DRL_JAVA}" -Xcheck:jni "-Djava.library.path=${_lp_str}" ${A_JVM_OPTIONS}
+                   -cp "${_cp_str}" org.junit.runner.JUnitCore ${A_TESTS})
+  set_tests_properties(${name} PROPERTIES LABELS "jvm" TIMEOUT 300
+                       FAIL_REGULAR_EXPRESSION "${DRL_JNI_FAIL_REGEX}")
+endfunction()
+
+function(drl_add_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT DRL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  _drl_common_target_settings(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
+  set(_work "${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus")
+  set(_args -max_total_time=${DRL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+            "-artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-")
+  set(_dirs "${_work}")
+  if(A_CORPUS)
+    get_filename_component(_corpus "${A_CORPUS}" ABSOLUTE)
+    list(APPEND _dirs "${_corpus}")
+  endif()
+  # New inputs go to the build tree's corpus, never into the source tree.
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}> ${_args} ${_dirs})
+  add_test(NAME ${name}_prepare COMMAND ${CMAKE_COMMAND} -E make_directory "${_work}")
+  set_tests_properties(${name}_prepare PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600 FIXTURES_REQUIRED ${name}_corpus)
+endfunction()
+
+if(DRL_BENCH)
+  find_package(benchmark QUIET)
+endif()
+
+function(drl_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT DRL_BENCH OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  _drl_common_target_settings(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()
