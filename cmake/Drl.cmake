@@ -129,7 +129,7 @@ function(drl_add_java_classes target)
     DEPENDS ${_srcs}
     COMMENT "javac ${target}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS "${_stamp}")
-  set_target_properties(${target} PROPERTIES DRL_CLASS_DIR "${_dir}")
+  set_target_properties(${target} PROPERTIES DRL_CLASS_DIR "${_dir}" DRL_CLASS_STAMP "${_stamp}")
 endfunction()
 
 function(drl_add_jvm_gtest name)
@@ -254,4 +254,25 @@ function(drl_add_shipped_library name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
   set_target_properties(${name} PROPERTIES DRL_EXPORTS_FILE "${_list_file}" DRL_VERSION_NODE "${A_NODE}")
+endfunction()
+
+# A copy of another Java target's class dir without the given classes (paths relative to the
+# class dir), for runs in which one of the maker's classes is missing.
+function(drl_java_classes_without target source)
+  set(_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}.classes")
+  set(_stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp")
+  set(_rm "")
+  foreach(_c IN LISTS ARGN)
+    list(APPEND _rm COMMAND ${CMAKE_COMMAND} -E rm -f "${_dir}/${_c}")
+  endforeach()
+  add_custom_command(OUTPUT "${_stamp}"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${_dir}"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "$<TARGET_PROPERTY:${source},DRL_CLASS_DIR>" "${_dir}"
+    ${_rm}
+    COMMAND ${CMAKE_COMMAND} -E touch "${_stamp}"
+    DEPENDS "$<TARGET_PROPERTY:${source},DRL_CLASS_STAMP>"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${_stamp}")
+  add_dependencies(${target} ${source})
+  set_target_properties(${target} PROPERTIES DRL_CLASS_DIR "${_dir}" DRL_CLASS_STAMP "${_stamp}")
 endfunction()
