@@ -1,0 +1,177 @@
+// Writes the built-in class tables of the vision recognizer as a C++ source: each class's
+// silhouette is segmented, measured and trained by the library's own file tool, and the data files
+// it writes become the tables.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/DrlFatalException.h"
+#include "tools/vision_tables/silhouettes.h"
+#include "vision/file_tool.h"
+#include "vision/measure.h"
+#include "vision/network.h"
+#include "vision/ulq_image.h"
+
+namespace {
+
+namespace dv = drl::vision;
+namespace sil = drl::vision::silhouettes;
+
+std::string identifier(const std::string& name) {
+  std::string id = name;
+  for (char& ch : id) {
+    if (ch == '-') ch = '_';
+  }
+  return id;
+}
+
+std::string literal(double value, bool single) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, single ? "%.9g" : "%.17g", value);
+  std::string s = buf;
+  if (s.find_first_of(".en") == std::string::npos) s += ".0";
+  if (single) s += "f";
+  return s;
+}
+
+template <typename T>
+void writeArray(std::FILE* out, const char* type, const std::string& name, const T* values, int n,
+                bool single) {
+  std::fprintf(out, "const %s %s[%d] = {\n", type, name.c_str(), n);
+  for (int i = 0; i < n; ++i) {
+    std::fprintf(out, "%s%s,%s", i % 6 == 0 ? "    " : " ", literal(values[i], single).c_str(),
+                 (i % 6 == 5 || i == n - 1) ? "\n" : "");
+  }
+  std::fprintf(out, "};\n");
+}
+
+bool readProfile(const std::string& path, float* profile) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return false;
+  int got = 0;
+  for (; got < dv::kMaxRadialSamples; ++got) {
+    int index;
+    if (std::fscanf(f, "%i %e ", &index, &profile[got]) != 2) break;
+  }
+  std::fclose(f);
+  return got == dv::kMaxRadialSamples;
+}
+
+int countLines(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return 0;
+  int lines = 0;
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) lines += c == '\n';
+  std::fclose(f);
+  return lines;
+}
+
+void removeClassFiles(const std::string& dir, const std::string& name) {
+  for (const char* suffix : {"-F.DAT", "-R.DAT", "_W.DAT"}) {
+    std::remove(dv::ulq_data_path(dir.c_str(), name.c_str(), suffix).c_str());
+  }
+}
+
+int run(const char* out_path, const std::string& dir) {
+  mkdir(dir.c_str(), 0755);
+  const auto& names = sil::classNames();
+  const std::string tlist = dv::ulq_data_path(dir.c_str(), "TLIST", ".TXT");
+  std::remove(tlist.c_str());
+  std::vector<std::vector<float>> features(names.size(), std::vector<float>(dv::kFeatureCount));
+  std::vector<std::vector<float>> profiles(names.size(), std::vector<float>(dv::kMaxRadialSamples));
+  std::vector<std::vector<double>> states(names.size(), std::vector<double>(dv::kNetStateSize));
+  const sil::SegmentSettings seg;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const std::string& name = names[c];
+    removeClassFiles(dir, name);
+    const std::vector<unsigned char> rgb =
+        sil::render(static_cast<int>(c), sil::canonicalPose(static_cast<int>(c)), sil::kSceneWidth,
+                    sil::kSceneHeight);
+    dv::ULQIMAGE* colour = dv::ulq_allocate_structure(0, sil::kSceneWidth, sil::kSceneHeight, 3);
+    std::memcpy(colour->pixels.get(), rgb.data(), rgb.size());
+    const int status = dv::ulq_dralo_control(1, seg.invert, "", name.c_str(), dir.c_str(), seg.w0,
+                                             seg.w1, seg.w2, seg.k, seg.order, seg.min_size,
+                                             seg.max_size);
+    dv::ulq_free_structure(0);
+    if (status != 0) {
+      std::fprintf(stderr, "training %s failed with status %d\n", name.c_str(), status);
+      return 1;
+    }
+    if (countLines(tlist) != static_cast<int>(c) + 1) {
+      std::fprintf(stderr, "silhouette %s did not segment into exactly one object\n", name.c_str());
+      return 1;
+    }
+    const std::string fpath = dv::ulq_data_path(dir.c_str(), name.c_str(), "-F.DAT");
+    const std::string rpath = dv::ulq_data_path(dir.c_str(), name.c_str(), "-R.DAT");
+    const std::string wpath = dv::ulq_data_path(dir.c_str(), name.c_str(), "_W.DAT");
+    dv::ulq_build_net();
+    const bool ok = dv::ulq_read_feature_set(fpath.c_str(), features[c].data()) == 0 &&
+                    readProfile(rpath, profiles[c].data()) &&
+                    dv::ulq_read_in_training(wpath.c_str()) == 0;
+    if (ok) dv::ulq_get_state(states[c].data());
+    dv::ulq_free_net();
+    removeClassFiles(dir, name);
+    if (!ok) {
+      std::fprintf(stderr, "data files of %s unreadable\n", name.c_str());
+      return 1;
+    }
+  }
+  std::remove(tlist.c_str());
+  rmdir(dir.c_str());
+
+  std::FILE* out = std::fopen(out_path, "w");
+  if (out == nullptr) {
+    std::perror(out_path);
+    return 1;
+  }
+  std::fprintf(out,
+               "// Built-in class tables of the vision recognizer. Generated by tools/vision_tables\n"
+               "// (vision_tables_gen) from synthetic silhouettes; do not edit by hand.\n"
+               "#include \"vision/builtin_classes.h\"\n\n"
+               "namespace drl::vision {\n\nnamespace {\n\n");
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const std::string id = identifier(names[c]);
+    writeArray(out, "float", id + "Features", features[c].data(), dv::kFeatureCount, true);
+    writeArray(out, "float", id + "RadialProfile", profiles[c].data(), dv::kMaxRadialSamples, true);
+    writeArray(out, "double", id + "TrainState", states[c].data(), dv::kNetStateSize, false);
+    std::fprintf(out, "\n");
+  }
+  std::fprintf(out, "}  // namespace\n\nconst char* const trainedList[kBuiltinClassCount] = {\n");
+  for (const auto& n : names) std::fprintf(out, "    \"%s\",\n", n.c_str());
+  const char* tables[3][2] = {{"float", "Features"}, {"float", "RadialProfile"}, {"double", "TrainState"}};
+  const char* pointers[3] = {"featurePtrs", "radialProfilePtrs", "trainStatePtrs"};
+  std::fprintf(out, "};\n");
+  for (int t = 0; t < 3; ++t) {
+    std::fprintf(out, "\nconst %s* const %s[kBuiltinClassCount] = {\n", tables[t][0], pointers[t]);
+    for (const auto& n : names) std::fprintf(out, "    %s%s,\n", identifier(n).c_str(), tables[t][1]);
+    std::fprintf(out, "};\n");
+  }
+  std::fprintf(out, "\n}  // namespace drl::vision\n");
+  const bool written = std::ferror(out) == 0;
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "%s: write failed\n", out_path);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT.cpp WORK_DIR\n", argv[0]);
+    return 2;
+  }
+  try {
+    return run(argv[1], argv[2]);
+  } catch (const DrlFatalException& e) {
+    std::fprintf(stderr, "%s: %s (%u)\n", e.who(), e.what(), e.why());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+  return 1;
+}

@@ -1,0 +1,118 @@
+#include "vision/ulq_arrays.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "support/DrlFatalException.h"
+
+namespace drl::vision {
+
+void ulq_floatsort(float* values, int count) {
+  for (int i = 1; i < count; ++i) {
+    const float v = values[i];
+    int j = i - 1;
+    while (j >= 0 && values[j] > v) {
+      values[j + 1] = values[j];
+      --j;
+    }
+    values[j + 1] = v;
+  }
+}
+
+void ulq_list_sort(float* scores, char (*names)[kUlqNameRow], int count) {
+  char name[kUlqNameRow];
+  for (int i = 1; i < count; ++i) {
+    const float v = scores[i];
+    std::memcpy(name, names[i], sizeof name);
+    int j = i - 1;
+    while (j >= 0 && scores[j] > v) {
+      scores[j + 1] = scores[j];
+      std::memcpy(names[j + 1], names[j], sizeof name);
+      --j;
+    }
+    scores[j + 1] = v;
+    std::memcpy(names[j + 1], name, sizeof name);
+  }
+}
+
+void ulq_lowpass_average(float* values, int count, int window) {
+  if (count <= 0) return;
+  if (window < 0) throw DrlFatalException("ulq_lowpass_average", "Negative window.");
+  const int h = window / 2;
+  if (static_cast<long long>(count) + 2LL * h + 1 > kUlqLowpassWork) {
+    throw DrlFatalException("ulq_lowpass_average", "Too many values for the work array.",
+                            static_cast<uint32_t>(count));
+  }
+  float work[kUlqLowpassWork];
+  for (int k = 0; k < count + 2 * h + 1; ++k) {
+    work[k] = values[((k - h) % count + count) % count];
+  }
+  const float span = static_cast<float>(2 * h + 1);
+  for (int i = 0; i < count; ++i) {
+    float sum = 0.0f;
+    for (int k = i; k <= i + 2 * h; ++k) sum += work[k];
+    values[i] = sum / span;
+  }
+}
+
+void UlqCorrelator::prepare(int count, const float* values) {
+  if (count > kUlqCorrelateMax) {
+    throw DrlFatalException("ulq_template_correlate", "Too many values for the work array.",
+                            static_cast<uint32_t>(count));
+  }
+  n_ = count < 0 ? 0 : count;
+  const int n = n_;
+  // values repeated twice: shift s reads ext[i + s], the reversal at shift s reads
+  // ext[s + n - 1 - i]. Every shift's sums run over i in order, as a plain loop per shift would;
+  // the loops over the shifts are the inner ones only so that they vectorise.
+  for (int k = 0; k < 2 * n; ++k) ext_[k] = values[k < n ? k : k - n];
+  for (int s = 0; s < n; ++s) pp_[s] = rpp_[s] = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const float* fwd = ext_ + i;
+    const float* rev = ext_ + (n - 1 - i);
+    float* pp = pp_;
+    float* rpp = rpp_;
+    for (int s = 0; s < n; ++s) pp[s] += fwd[s] * fwd[s];
+    for (int s = 0; s < n; ++s) rpp[s] += rev[s] * rev[s];
+  }
+}
+
+float UlqCorrelator::correlate(const float* reference) {
+  const int n = n_;
+  if (n <= 0) return 0.0f;
+  float q = 0.0f;
+  for (int i = 0; i < n; ++i) q += reference[i] * reference[i];
+  float* dot = dot_;
+  float* rdot = rdot_;
+  for (int s = 0; s < n; ++s) dot[s] = rdot[s] = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    const float r = reference[i];
+    const float* fwd = ext_ + i;
+    const float* rev = ext_ + (n - 1 - i);
+    for (int s = 0; s < n; ++s) dot[s] += fwd[s] * r;
+    for (int s = 0; s < n; ++s) rdot[s] += rev[s] * r;
+  }
+  float best = 0.0f;
+  auto consider = [&](float d, float p) {
+    if (p != 0.0f && q > 0.0f) {
+      float c = d / std::sqrt(p * q);
+      if (c > 1.0f) c = 1.0f;
+      if (c > best) best = c;
+    }
+  };
+  for (int s = 0; s < n; ++s) {
+    consider(dot[s], pp_[s]);
+    consider(rdot[s], rpp_[s]);
+  }
+  return best;
+}
+
+void ulq_template_correlate(int count, const float* reference, const float* values, float* result) {
+  *result = 0.0f;
+  if (count <= 0) return;
+  thread_local UlqCorrelator correlator;
+  correlator.prepare(count, values);
+  *result = correlator.correlate(reference);
+}
+
+}  // namespace drl::vision
