@@ -1,0 +1,143 @@
+// Throughput of the framing and latency of both hand-offs of the controller link, over the
+// simulated driver. See README.md for how to run and the figures measured.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bolvi/XmlMsgBoxer.h"
+#include "tests/bolvi/sim/SimDriver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::shared_ptr<bolvi_sim::SimDevice> newDevice() {
+  static int n = 0;
+  return bolvi_sim::SimDriver::instance().addDevice("BENCH" + std::to_string(++n));
+}
+
+// A message of exactly `size` bytes: "<msg>" + body + "</msg>".
+std::string message(size_t size) { return "<msg>" + std::string(size - 11, 'x') + "</msg>"; }
+
+void BM_Framing(benchmark::State& state) {
+  const size_t msgSize = static_cast<size_t>(state.range(0));
+  auto device = newDevice();
+  auto bolvi = bolvi_sim::SimBolvi::makeBound(900, device);
+  XmlMsgQueue& q = bolvi->getReadQueue();
+  q.open();
+  std::unique_ptr<XmlMsgBoxer> boxer(new XmlMsgBoxer(bolvi.get(), &q));
+
+  std::string stream;
+  while (stream.size() < (1u << 20)) stream += message(msgSize);
+  const size_t perStream = stream.size() / msgSize;
+  constexpr size_t kChunk = 1024;
+
+  for (auto _ : state) {
+    for (size_t at = 0; at < stream.size(); at += kChunk) {
+      const size_t len = std::min(kChunk, stream.size() - at);
+      boxer->process_new_data(&stream[at], static_cast<int>(len));
+      while (_EI_MSG* msg = q.dequeue()) freeMsg(msg);  // the consumer keeps up
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * perStream));
+  boxer.reset();
+  bolvi->unref();
+  bolvi_sim::SimDriver::instance().removeDevice(device);
+}
+BENCHMARK(BM_Framing)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+// Stamps the moment each non-empty read returns to the reader thread.
+class TimedSimBolvi : public bolvi_sim::SimBolvi {
+ public:
+  using SimBolvi::SimBolvi;
+  int deviceRead(unsigned char* buf, unsigned long size, unsigned long* count,
+                 unsigned long timeoutMs) override {
+    const int code = SimBolvi::deviceRead(buf, size, count, timeoutMs);
+    if (code == 0 && *count > 0) returned.store(Clock::now().time_since_epoch().count());
+    return code;
+  }
+  std::atomic<Clock::rep> returned{0};
+};
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  state.counters["max_us"] = us.back();
+}
+
+void BM_ReadToDequeueLatency(benchmark::State& state) {
+  auto device = newDevice();
+  device->setSilence(bolvi_sim::Silence::Block);
+  TimedSimBolvi bolvi(901);
+  bolvi.init(nullptr, device->driverHandle());  // bound the way the registry binds it
+  if (bolvi.openQueues() != 1) {
+    state.SkipWithError("openQueues failed");
+    return;
+  }
+  const std::string msg = message(64);
+  std::vector<double> us;
+  for (auto _ : state) {
+    device->pushChunk(msg);
+    bolvi.waitForMsgAvail(-1);
+    _EI_MSG* got = bolvi.getReadQueue().dequeue();
+    const auto now = Clock::now().time_since_epoch().count();
+    freeMsg(got);
+    us.push_back(std::chrono::duration<double, std::micro>(
+                     Clock::duration(now - bolvi.returned.load()))
+                     .count());
+  }
+  reportPercentiles(state, us);
+  device->setSilence(bolvi_sim::Silence::ZeroBytes);
+  bolvi.closeQueues(1);
+  bolvi_sim::SimDriver::instance().removeDevice(device);
+}
+BENCHMARK(BM_ReadToDequeueLatency)->Iterations(20000)->UseRealTime();
+
+void BM_WriteMsgToDeviceWriteLatency(benchmark::State& state) {
+  auto device = newDevice();
+  device->setSilence(bolvi_sim::Silence::ZeroBytes);
+  device->setZeroBytesMs(50);
+  std::atomic<Clock::rep> written{0};
+  device->setOnWrite([&](const std::string&) {
+    written.store(Clock::now().time_since_epoch().count());
+  });
+  auto bolvi = bolvi_sim::SimBolvi::makeBound(902, device);
+  if (bolvi->openQueues() != 1) {
+    state.SkipWithError("openQueues failed");
+    return;
+  }
+  const std::string text = "<cmd id=\"1\" servo=\"3\" pos=\"512\"/>";
+  std::vector<double> us;
+  size_t n = 0;
+  for (auto _ : state) {
+    char* bytes = new char[text.size()];
+    std::copy(text.begin(), text.end(), bytes);
+    const auto start = Clock::now().time_since_epoch().count();
+    bolvi->writeMsg(bytes, static_cast<int>(text.size()));
+    device->waitForWrites(++n, 5000);
+    us.push_back(
+        std::chrono::duration<double, std::micro>(Clock::duration(written.load() - start))
+            .count());
+    if (n % 1000 == 0) {
+      device->clearWrites();
+      n = 0;
+    }
+  }
+  reportPercentiles(state, us);
+  bolvi->closeQueues(1);
+  device->setOnWrite(nullptr);
+  bolvi_sim::SimDriver::instance().removeDevice(device);
+}
+BENCHMARK(BM_WriteMsgToDeviceWriteLatency)->Iterations(20000)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,220 @@
+#include "bolvi/XmlMsgBoxer.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "bolvi/Bolvi.h"
+#include "bolvi/LinkThread.h"
+#include "support/drl_log.h"
+
+namespace {
+
+constexpr int kMatchComplete = 5;
+const char kReadSource[] = "Msg Boxer (Reader)";
+
+}  // namespace
+
+XmlMsgBoxer::XmlMsgBoxer(Bolvi* controller, XmlMsgQueue* queue)
+    : mThread(nullptr, 5), controller_(controller), queue_(queue) {
+  setPriority(7);
+  // Counted with the controller's own ref: the controller lock is held here, and nothing may wait
+  // for the registry lock under it.
+  controller_->ref();
+}
+
+XmlMsgBoxer::~XmlMsgBoxer() { freeMsg(current_); }
+
+void XmlMsgBoxer::run(void*) {
+  bolvi_link::runLinkThread("XmlMsgBoxer::run", kReadSource, stop_, controller_, queue_,
+                            [this] { return controller_->getReader() == this; },
+                            [this] { body(); });
+}
+
+void XmlMsgBoxer::body() {
+  const unsigned size = controller_->getDeviceDefaultReadSize();
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size + 1]);
+  if (!buffer) {
+    if (g_logLevel >= 0) log_alloc_failure(__FILE__, __LINE__, "XmlMsgBoxer::run");
+    controller_->invalidate("sg Boxer (Reader)", 0);
+    stop_.store(1);
+  }
+  bolvi_link::ifRecorded(controller_, [this] { return controller_->getReader() == this; },
+                         [this] { queue_->open(); });
+  while (!stop_.load()) {
+    unsigned long count = 0;
+    const int code = controller_->deviceRead(buffer.get(), size, &count, kBolviReadTimeoutMs);
+    // Asked to stop while the read was pending: whatever it brought (data, an abort, the error
+    // of a closed device) belongs to nobody any more, and it is no reason to invalidate.
+    if (stop_.load()) break;
+    if (code != 0) {
+      if (g_logLevel >= 3) {
+        drl_log("%s: Unexpected Read Err: %u", "XmlMsgBoxer::run", static_cast<unsigned>(code));
+      }
+      controller_->invalidate(kReadSource, code);
+      stop_.store(1);
+    } else if (count == 0) {
+      if (g_logLevel >= 4) drl_log("READ returned 0 bytes");
+      mThread::nap(kBolviEmptyReadNapMs);
+    } else if (!process_new_data(reinterpret_cast<char*>(buffer.get()),
+                                 static_cast<int>(count))) {
+      if (g_logLevel >= 3) drl_log("XmlMsgBoxer::process_new_data() Failed");
+      controller_->invalidate("g Boxer (Reader)", 0);
+      stop_.store(1);
+    }
+  }
+}
+
+int XmlMsgBoxer::startMessage() {
+  current_ = allocMsg(kBolviFirstMsgBuffer);
+  if (!current_) {
+    if (g_logLevel >= 0) log_alloc_failure(__FILE__, __LINE__, "XmlMsgBoxer::process_new_data");
+    return 0;
+  }
+  current_->length = 0;
+  current_->matchState = 0;
+  current_->waitingForStart = 1;
+  current_->closingTag = 0;
+  return 1;
+}
+
+int XmlMsgBoxer::growMessage() {
+  const uint32_t capacity = current_->capacity * 2;
+  if (capacity > kBolviLargestMsgBuffer) {
+    if (g_logLevel >= 0) drl_log("Message from device is too long. (%u bytes)", capacity);
+    return 0;
+  }
+  char* grown = new (std::nothrow) char[capacity];
+  if (!grown) {
+    if (g_logLevel >= 0) log_alloc_failure(__FILE__, __LINE__, "XmlMsgBoxer::process_new_data");
+    return 0;
+  }
+  std::memcpy(grown, current_->buffer, current_->length);
+  delete[] current_->buffer;
+  current_->buffer = grown;
+  current_->capacity = capacity;
+  return 1;
+}
+
+int XmlMsgBoxer::process_new_data(char* data, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (!current_ && !startMessage()) return 0;
+    _EI_MSG* msg = current_;
+    if (msg->length + 1 >= msg->capacity && !growMessage()) return 0;
+    if (msg->matchState == 0 && !msg->waitingForStart) {
+      // Body of a started message: nothing happens until the next "<", so copy up to it (or up
+      // to the point where the buffer must grow) in one run.
+      const uint32_t room = msg->capacity - 1 - msg->length;
+      const uint32_t left = static_cast<uint32_t>(length - i);
+      const uint32_t n = room < left ? room : left;
+      char* out = msg->buffer + msg->length;
+      const char* in = data + i;
+      uint32_t k = 0;
+      while (k < n) {
+        const char c = static_cast<char>(in[k] & 0x7F);
+        out[k++] = c;
+        if (c == '<') {
+          msg->matchState = 1;
+          break;
+        }
+      }
+      msg->length += k;
+      i += static_cast<int>(k) - 1;
+      continue;
+    }
+    const char c = static_cast<char>(data[i] & 0x7F);
+    // Spaces between messages are dropped, unless a tag has begun to match.
+    if (msg->waitingForStart && msg->matchState == 0 && c == ' ') continue;
+    msg->buffer[msg->length++] = c;
+
+    switch (msg->matchState) {
+      case 0:
+        if (c == '<') msg->matchState = 1;
+        break;
+      case 1:
+        if (c == 'm') {
+          msg->matchState = 2;
+        } else if (c == '/') {
+          msg->closingTag = 1;
+        } else {
+          msg->matchState = 0;
+          msg->closingTag = 0;
+        }
+        break;
+      case 2:
+      case 3:
+        if (c == (msg->matchState == 2 ? 's' : 'g')) {
+          ++msg->matchState;
+        } else {
+          msg->matchState = 0;
+          msg->closingTag = 0;
+        }
+        break;
+      case 4:
+        if (c == '>') {
+          msg->matchState = kMatchComplete;
+        } else if (c == '<') {
+          msg->matchState = 1;
+          msg->closingTag = 0;
+        }
+        break;
+      default:
+        break;
+    }
+
+    if (msg->matchState == kMatchComplete) {
+      completedTag();
+      if (current_) {
+        current_->matchState = 0;
+        current_->closingTag = 0;
+      }
+    }
+  }
+  return 1;
+}
+
+void XmlMsgBoxer::completedTag() {
+  _EI_MSG* msg = current_;
+  if (msg->waitingForStart) {
+    if (!msg->closingTag) {
+      // Opening tag: whatever came before it stays at the front of the message.
+      msg->waitingForStart = 0;
+    } else {
+      // Closing tag before any opening tag: the collected bytes are discarded.
+      msg->length = 0;
+      msg->buffer[0] = 0;
+      countBadMessage();
+    }
+    return;
+  }
+  if (msg->closingTag) {
+    msg->buffer[msg->length++] = 0;
+    current_ = nullptr;
+    deliver(msg);
+    return;
+  }
+  // A second opening tag inside a message: restart it as a bare opening tag.
+  std::memcpy(msg->buffer, "<msg>", 6);
+  msg->length = 5;
+  countBadMessage();
+}
+
+void XmlMsgBoxer::deliver(_EI_MSG* msg) {
+  // The stop flag is set under the controller lock, so a reader that has been told to stop can
+  // never slip a message into the queue of a session opened after it.
+  std::lock_guard<cpCriticalSection> guard(controller_->getLock());
+  if (stop_.load()) {
+    freeMsg(msg);
+    return;
+  }
+  if (!queue_->enqueue(msg)) {
+    queue_->incDumpCount();
+    freeMsg(msg);
+  }
+}
+
+void XmlMsgBoxer::countBadMessage() {
+  std::lock_guard<cpCriticalSection> guard(controller_->getLock());
+  if (!stop_.load()) queue_->incBadMsgCount();
+}
