@@ -1,0 +1,57 @@
+#ifndef DRL_BOLVI_LINUX_DRIVER_BDV_H
+#define DRL_BOLVI_LINUX_DRIVER_BDV_H
+
+#include <cstdint>
+
+// The usbfs user-mode driver of the Bolvi controller. Results are 0 or a non-negative count on
+// success and a negative errno value on failure. Driver handles count from 1 upward and are
+// never reused within the process.
+
+// The controller's USB identity.
+constexpr uint16_t BOLVI_VENDOR_ID = 0xFFFF;
+constexpr uint16_t BOLVI_PRODUCT_ID = 0xC2DC;
+constexpr int BOLVI_SERIAL_SIZE = 33;
+constexpr int BOLVI_OWNER_NAME_INDEX = 4;
+constexpr int BOLVI_OWNER_NAME_UNITS = 33;
+constexpr uint16_t BOLVI_LANGID = 0x0409;
+constexpr unsigned BOLVI_INTERFACE = 0;
+constexpr unsigned char BOLVI_EP_BULK_IN = 0x81;
+constexpr unsigned char BOLVI_EP_BULK_OUT = 0x01;
+constexpr const char* BOLVI_MANUFACTURER = "Dralo";
+
+// Vendor requests on endpoint 0.
+constexpr unsigned BOLVI_CONTROL_TIMEOUT_MS = 3000;
+constexpr uint8_t BOLVI_REQ_STATUS = 0;
+constexpr uint8_t BOLVI_REQ_RESTART_FIRMWARE = 1;
+constexpr uint8_t BOLVI_REQ_SHUTDOWN_FIRMWARE = 2;
+constexpr uint8_t BOLVI_REQ_FIRMWARE_BLOCK = 3;
+constexpr uint8_t BOLVI_REQ_SET_SHUTDOWN_BEHAVIOR = 4;
+constexpr uint32_t BOLVI_FW_BLOCK_SIZE = 1024;
+constexpr uint16_t BOLVI_FW_LAST_BLOCK = 0xFFFF;
+
+struct BdvBolviInfo {
+  uint32_t handle;
+  char serial[BOLVI_SERIAL_SIZE];
+};
+
+int bdvStartup();
+void bdvShutdown();
+int bdvIsRunning();
+int bdvGetDriverVersion(uint8_t* ver, uint32_t size);
+void bdvRefreshList();
+uint32_t bdvGetListMod();
+int bdvGetBolviInfo(int index, BdvBolviInfo* info);
+int bdvGetBolviHandle(const char* serial, uint32_t* handle);
+int bdvGetSerialNum(uint32_t handle, char* dst, uint32_t size);
+int bdvGetOwnerName(uint32_t handle, uint16_t* dst, uint32_t size);
+int bdvTestHandle(uint32_t handle);
+int bdvGetBolviStatus(uint32_t handle, void* buf, uint32_t size);
+int bdvRestartFirmware(uint32_t handle, uint32_t* reply);
+int bdvShutdownFirmware(uint32_t handle);
+int bdvSetShutdownBehavior(uint32_t handle, int mode);
+int bdvUpdateFirmware(uint32_t handle, const void* image, uint32_t size);
+int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs);
+int bdvWrite(uint32_t handle, const void* buf, uint32_t size, uint32_t timeoutMs);
+int bdvAbortIO(uint32_t handle);
+
+#endif

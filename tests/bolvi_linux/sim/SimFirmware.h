@@ -1,0 +1,111 @@
+#ifndef DRL_TESTS_BOLVI_LINUX_SIM_SIMFIRMWARE_H
+#define DRL_TESTS_BOLVI_LINUX_SIM_SIMFIRMWARE_H
+
+// The simulated controller itself: descriptors, string descriptors, the vendor requests and the
+// bulk message stream. It knows nothing of usbfs or of file descriptors; the usbfs layer
+// (UsbfsSim) asks it what the device answers and serialises every call.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace drl::usbsim {
+
+struct SetupPacket {
+  uint8_t requestType = 0;
+  uint8_t request = 0;
+  uint16_t value = 0;
+  uint16_t index = 0;
+  uint16_t length = 0;
+};
+
+struct DeviceConfig {
+  uint16_t vendor = 0xFFFF;
+  uint16_t product = 0xC2DC;
+  uint8_t iManufacturer = 1;
+  uint8_t iProduct = 2;
+  uint8_t iSerial = 3;
+  std::string manufacturer = "Dralo";
+  std::string productName = "Bolvi";
+  std::string serial = "SIM00001";
+  std::u16string ownerName = u"Sim Owner";
+  uint8_t status[4] = {0x83, 0x00, 0x00, 0x00};
+  uint8_t restartReply = 0;
+  // A message the firmware sends by itself every periodicMs milliseconds (0: none).
+  int periodicMs = 100;
+  std::string periodicText = "<msg>periodic</msg>";
+  // When not empty, the device file holds these bytes instead of the descriptors.
+  std::vector<uint8_t> rawDeviceFile;
+  // Replies that replace a string descriptor, keyed by string index.
+  std::map<int, std::vector<uint8_t>> rawStrings;
+};
+
+enum class InMode { Normal, Nak, ZeroLength, Stall };
+enum class OutMode { Normal, Nak, Stall, Partial };
+enum class ControlMode { Normal, Stall, NoAnswer };
+
+struct ControlReply {
+  enum Kind { Data, Stall, NoAnswer } kind = Data;
+  std::vector<uint8_t> in;  // IN data stage (at most wLength bytes)
+  int outAccepted = 0;      // OUT data stage: bytes taken
+};
+
+struct ControlRecord {
+  SetupPacket setup;
+  std::vector<uint8_t> out;
+};
+
+struct FirmwareBlock {
+  uint16_t index;
+  std::vector<uint8_t> data;
+};
+
+class SimFirmware {
+ public:
+  explicit SimFirmware(DeviceConfig config);
+
+  const DeviceConfig& config() const { return config_; }
+  // The bytes of the device file: device descriptor, then a configuration descriptor.
+  std::vector<uint8_t> deviceFile() const;
+
+  ControlReply control(const SetupPacket& setup, const uint8_t* out);
+
+  // Bulk OUT: how many bytes the device takes (-1: NAK, it never answers; -2: stall).
+  int bulkOut(const uint8_t* data, int length);
+  // Bulk IN: the next chunk, when the device has one to send now.
+  enum class InResult { Chunk, ZeroLength, Nak, Stall };
+  InResult bulkIn(std::vector<uint8_t>* chunk);
+  bool hasInData() const { return !inQueue_.empty(); }
+  void queueIn(std::vector<uint8_t> chunk);
+  void queueIn(const std::string& text) { queueIn(std::vector<uint8_t>(text.begin(), text.end())); }
+  // Periodic traffic: called by the clock; queues the periodic message unless a backlog stands.
+  void tickPeriodic();
+
+  InMode inMode = InMode::Normal;
+  OutMode outMode = OutMode::Normal;
+  ControlMode controlMode = ControlMode::Normal;  // vendor requests
+  int partialLimit = 1;                           // OutMode::Partial and partial firmware blocks
+  bool partialFirmwareBlocks = false;
+  int statusReplyLength = 4;  // bytes of the status reply, at most wLength
+
+  // What the device has received.
+  std::vector<uint8_t> outStream;
+  std::vector<std::vector<uint8_t>> outTransfers;
+  std::vector<ControlRecord> vendorRequests;
+  std::vector<FirmwareBlock> firmwareBlocks;
+  int shutdownRequests = 0;
+  bool firmwareRunning = true;
+  uint8_t status[4];
+
+ private:
+  std::vector<uint8_t> stringDescriptor(int index) const;
+
+  DeviceConfig config_;
+  std::deque<std::vector<uint8_t>> inQueue_;
+};
+
+}  // namespace drl::usbsim
+
+#endif

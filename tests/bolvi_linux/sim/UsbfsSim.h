@@ -1,0 +1,158 @@
+#ifndef DRL_TESTS_BOLVI_LINUX_SIM_USBFSSIM_H
+#define DRL_TESTS_BOLVI_LINUX_SIM_USBFSSIM_H
+
+// A simulated usbfs: a real temporary tree (devices file, bus directories, device files with
+// their descriptors) and, behind the descriptors opened on simulated device files, the kernel's
+// usbfs semantics for ioctl, poll/select and read. The interposer (interpose.cpp) routes the
+// libc calls here; the controllers behind it are SimFirmware models.
+
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/bolvi_linux/sim/SimFirmware.h"
+
+struct usbdevfs_urb;
+
+namespace drl::usbsim {
+
+enum class Call { Open, Close, Read, Poll, Submit, Reap, Discard, Control, Claim, Release, ConnectInfo, Count };
+
+struct DeviceStats {
+  int opens = 0;
+  int opensReadWrite = 0;
+  int connectInfo = 0;
+  int claims = 0;
+  int releases = 0;
+  int submits = 0;
+  int discards = 0;
+  int reaps = 0;
+  int controls = 0;
+  int reads = 0;
+};
+
+struct UnplugOptions {
+  int urbStatus = -71;          // -EPROTO, as dummy_hcd reports it
+  int completionDelayMs = 0;    // pending URBs complete this long after the unplug
+};
+
+class UsbfsSim {
+ public:
+  static UsbfsSim& instance();
+
+  // Builds the tree under root (an existing, empty directory) and starts the device clock.
+  void start(const std::string& root);
+  // Forgets every device and descriptor, stops the clock and removes the tree's contents.
+  void stop();
+  bool running() const { return active_; }
+  std::string root() const;
+  std::string devicesPath() const;
+
+  // Attaches a controller on the bus (a directory "%03d" under the root); returns its id.
+  int attach(const DeviceConfig& config, int bus = 1);
+  // Attaches a controller whose device file lies at relPath under the root, wherever that is
+  // (for paths a scan must not take).
+  int attachAt(const DeviceConfig& config, const std::string& relPath);
+  void unplug(int id, UnplugOptions options = {});
+  // A new device (new number and path) with the same configuration; returns its id.
+  int replug(int id);
+  std::string devicePath(int id) const;
+  bool connected(int id) const;
+
+  // The devices file's modification time moves to a fresh past second (or to now).
+  void touchDevices(bool now = false);
+  // By default attach and unplug touch the devices file.
+  void setTouchOnChange(bool touch);
+
+  // Runs f on the device's firmware with the simulation locked; completes IN transfers that
+  // can complete afterwards.
+  void withFirmware(int id, const std::function<void(SimFirmware&)>& f);
+  void queueIn(int id, const std::string& text);
+  void queueIn(int id, std::vector<uint8_t> bytes);
+  DeviceStats stats(int id) const;
+  void resetStats(int id);
+  // URBs of the device that the "kernel" holds: submitted and not yet reaped.
+  int kernelUrbs(int id) const;
+  // Delay of every completion of the device (0: at once).
+  void setLatencyMs(int id, int ms);
+
+  // Fault injection.
+  void injectEintr(Call call, int times = 1);
+  void failOpen(int id, int error, int times = -1);  // read-write opens of the device file
+  void failClaim(int id, int error, int times = -1);
+  int closes() const;
+  int failedCloses() const;  // closes that found no open descriptor (a double close)
+
+  // ---- entry points of the interposer; results are >= 0 or -errno ----
+  static bool inSim();
+  bool isSimPath(const char* path) const;
+  // After the real open: returns -errno to refuse (the caller closes realFd) or 0.
+  int onOpen(const char* path, int flags, int realFd);
+  // Before the real open: an injected failure (-errno) or 0.
+  int beforeOpen(const char* path, int flags);
+  bool ownsFd(int fd) const;
+  int ioctl(int fd, unsigned long request, void* arg);
+  // -errno to fail the read before it runs, 0 to let it run.
+  int beforeRead(int fd);
+  // Called instead of poll when fds holds a simulated descriptor.
+  int poll(struct pollfd* fds, nfds_t n, int timeoutMs,
+           const std::function<int(struct pollfd*, nfds_t, int)>& realPoll);
+  // Before the real close: an injected EINTR (-EINTR; the descriptor is closed all the same).
+  int beforeClose(int fd);
+  void afterClose(int fd, int realResult, int realErrno);
+
+ private:
+  struct Urb;
+  struct FdState;
+  struct Device;
+  using Clock = std::chrono::steady_clock;
+
+  UsbfsSim();
+  ~UsbfsSim();
+  bool takeEintr(Call call);
+  Device* deviceByPath(const std::string& path);
+  Device& device(int id);
+  const Device& device(int id) const;
+  void writeDeviceFile(Device& d);
+  void touchLocked(bool now);
+  void complete(FdState& fs, std::shared_ptr<Urb> urb);
+  void scheduleOrComplete(Device& d, FdState& fs, std::shared_ptr<Urb> urb);
+  void feedInUrbs(Device& d);
+  int submit(int fd, FdState& fs, Device& d, usbdevfs_urb* user);
+  int reap(FdState& fs, Device& d, void* arg, bool block, std::unique_lock<std::mutex>& lock);
+  int discard(FdState& fs, Device& d, usbdevfs_urb* user);
+  int syncControl(Device& d, void* arg, std::unique_lock<std::mutex>& lock);
+  short revents(int fd) const;
+  void clockLoop();
+
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::thread clock_;
+  std::atomic<bool> active_{false};
+  bool stopping_ = false;
+  std::string root_;
+  int nextId_ = 1;
+  std::map<int, int> nextDevnum_;
+  std::map<int, std::unique_ptr<Device>> devices_;
+  std::map<int, std::unique_ptr<FdState>> fds_;
+  int eintr_[static_cast<int>(Call::Count)] = {};
+  bool touchOnChange_ = true;
+  long fakeMtime_ = 0;
+  int closes_ = 0;
+  int failedCloses_ = 0;
+  uint64_t urbSeq_ = 0;
+};
+
+}  // namespace drl::usbsim
+
+#endif

@@ -1,0 +1,204 @@
+#include <errno.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "tests/bolvi_linux/sim_fixture.h"
+
+namespace drl::usbsim::test {
+namespace {
+
+class TransferTest : public UsbSimTest {
+ protected:
+  void SetUp() override {
+    UsbSimTest::SetUp();
+    id_ = attachQuiet("T1");
+    ASSERT_EQ(bdvStartup(), 1);
+    h_ = handleOf("T1");
+    ASSERT_NE(h_, 0u);
+  }
+  std::vector<uint8_t> received() {
+    std::vector<uint8_t> out;
+    sim().withFirmware(id_, [&](SimFirmware& fw) { out = fw.outStream; });
+    return out;
+  }
+  void setIn(InMode mode) {
+    sim().withFirmware(id_, [&](SimFirmware& fw) { fw.inMode = mode; });
+  }
+  void setOut(OutMode mode, int limit = 1) {
+    sim().withFirmware(id_, [&](SimFirmware& fw) {
+      fw.outMode = mode;
+      fw.partialLimit = limit;
+    });
+  }
+  // Waits until the device holds n URBs of the driver.
+  void awaitKernelUrbs(int n) {
+    for (int i = 0; i < 2000 && sim().kernelUrbs(id_) != n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(sim().kernelUrbs(id_), n);
+  }
+  int id_ = 0;
+  uint32_t h_ = 0;
+};
+
+TEST_F(TransferTest, BytesBothWaysExactly) {
+  std::string text = "<msg>hello \x01\x7f\x80\xff</msg>";
+  EXPECT_EQ(bdvWrite(h_, text.data(), static_cast<uint32_t>(text.size()), 1000),
+            static_cast<int>(text.size()));
+  EXPECT_EQ(received(), std::vector<uint8_t>(text.begin(), text.end()));
+  std::vector<uint8_t> chunk = {0, 1, 2, 0x80, 0xFE, 0xFF, '<'};
+  sim().queueIn(id_, chunk);
+  uint8_t buf[64];
+  ASSERT_EQ(bdvRead(h_, buf, sizeof buf, 1000), 7);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 7), chunk);
+  EXPECT_EQ(sim().kernelUrbs(id_), 0);
+  EXPECT_EQ(bdvRead(h_, nullptr, 8, 10), -EINVAL);
+  EXPECT_EQ(bdvWrite(h_, nullptr, 8, 10), -EINVAL);
+}
+
+TEST_F(TransferTest, DeviceModesOfTheBulkEndpoints) {
+  uint8_t buf[16];
+  setIn(InMode::ZeroLength);
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 1000), 0) << "a zero-length read is no failure";
+  setIn(InMode::Stall);
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 1000), -EPIPE);
+  setIn(InMode::Normal);
+  sim().queueIn(id_, std::string(20, 'x'));
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 1000), -EOVERFLOW);
+  setOut(OutMode::Partial, 3);
+  EXPECT_EQ(bdvWrite(h_, "abcdef", 6, 1000), 3) << "a short write reports what went out";
+  setOut(OutMode::Stall);
+  EXPECT_EQ(bdvWrite(h_, "abcdef", 6, 1000), -EPIPE);
+  EXPECT_EQ(sim().kernelUrbs(id_), 0);
+}
+
+TEST_F(TransferTest, TimeOutDiscardsOnce) {
+  uint8_t buf[16];
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 30), -ETIMEDOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_EQ(sim().stats(id_).discards, 1);
+  EXPECT_EQ(sim().kernelUrbs(id_), 0);
+  setOut(OutMode::Nak);
+  EXPECT_EQ(bdvWrite(h_, "abc", 3, 20), -ETIMEDOUT);
+  EXPECT_EQ(sim().stats(id_).discards, 2);
+  // The data that arrives afterwards is not lost to the time-out.
+  sim().queueIn(id_, "late");
+  ASSERT_EQ(bdvRead(h_, buf, sizeof buf, 1000), 4);
+  EXPECT_EQ(std::memcmp(buf, "late", 4), 0);
+}
+
+TEST_F(TransferTest, NoTimeOutWaitsUntilAbort) {
+  uint8_t buf[16];
+  std::atomic<int> result{1};
+  std::thread reader([&] { result = bdvRead(h_, buf, sizeof buf, 0); });
+  awaitKernelUrbs(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(result.load(), 1) << "still waiting";
+  EXPECT_EQ(bdvAbortIO(h_), 0);
+  reader.join();
+  EXPECT_EQ(result.load(), -EIO);
+  EXPECT_EQ(sim().kernelUrbs(id_), 0);
+  EXPECT_EQ(bdvAbortIO(h_), 0) << "nothing pending";
+}
+
+TEST_F(TransferTest, UnplugDuringBlockedRead) {
+  uint8_t buf[16];
+  std::atomic<int> result{1};
+  std::thread reader([&] { result = bdvRead(h_, buf, sizeof buf, 0); });
+  awaitKernelUrbs(1);
+  sim().unplug(id_);
+  reader.join();
+  // The dead URB comes back in the same pass as the reap's ENODEV, which the read reports.
+  EXPECT_EQ(result.load(), -ENODEV);
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 0), -ENODEV) << "submission refused";
+  bdvRefreshList();
+  EXPECT_TRUE(listedSerials().empty());
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 0), -ENODEV);
+}
+
+// After an unplug the kernel reports ENODEV to the reaper as soon as nothing has completed,
+// while the dead URB is still on its way back. The transfer must wait for it: its frame is where
+// the kernel writes when the URB is reaped (ASan's stack-use-after-return check watches this).
+TEST_F(TransferTest, UnplugReturnsOnlyOnceTheUrbIsBack) {
+  std::atomic<int> result{1};
+  std::atomic<int> urbsAtReturn{-1};
+  std::thread reader([&] {
+    uint8_t buf[16];
+    result = bdvRead(h_, buf, sizeof buf, 0);
+    urbsAtReturn = sim().kernelUrbs(id_);
+  });
+  awaitKernelUrbs(1);
+  UnplugOptions slow;
+  slow.completionDelayMs = 40;
+  sim().unplug(id_, slow);
+  reader.join();
+  EXPECT_EQ(result.load(), -ENODEV);
+  EXPECT_EQ(urbsAtReturn.load(), 0) << "returned while the kernel still held its URB";
+  EXPECT_GE(sim().stats(id_).reaps, 1);
+}
+
+TEST_F(TransferTest, WaiterTimesOutWhileAnotherReaps) {
+  std::atomic<int> longRead{1};
+  uint8_t longBuf[16];
+  std::thread reaper([&] { longRead = bdvRead(h_, longBuf, sizeof longBuf, 0); });
+  awaitKernelUrbs(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the first reader now reaps
+  uint8_t buf[16];
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 30), -ETIMEDOUT);
+  EXPECT_EQ(sim().stats(id_).discards, 1);
+  EXPECT_EQ(longRead.load(), 1) << "the other transfer goes on";
+  sim().queueIn(id_, "data");
+  reaper.join();
+  ASSERT_EQ(longRead.load(), 4);
+  EXPECT_EQ(std::memcmp(longBuf, "data", 4), 0);
+}
+
+TEST_F(TransferTest, ThreadsShareOneReaper) {
+  std::atomic<int> readResult{1};
+  uint8_t readBuf[32];
+  std::thread reader([&] { readResult = bdvRead(h_, readBuf, sizeof readBuf, 0); });
+  awaitKernelUrbs(1);
+  sim().setLatencyMs(id_, 1);
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 3; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        char msg[16];
+        int n = snprintf(msg, sizeof msg, "w%d-%02d;", t, i);
+        if (bdvWrite(h_, msg, static_cast<uint32_t>(n), 2000) != n) ++failures;
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(received().size(), 3u * 20u * 6u);
+  EXPECT_EQ(readResult.load(), 1) << "the read is still pending";
+  sim().queueIn(id_, "in");
+  reader.join();
+  EXPECT_EQ(readResult.load(), 2);
+  EXPECT_EQ(sim().stats(id_).discards, 0);
+  EXPECT_EQ(sim().kernelUrbs(id_), 0);
+}
+
+TEST_F(TransferTest, EintrOnEveryTransferCall) {
+  uint8_t buf[16];
+  for (Call c : {Call::Submit, Call::Reap, Call::Poll}) {
+    sim().injectEintr(c, 1);
+    sim().queueIn(id_, "abc");
+    EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 1000), 3) << static_cast<int>(c);
+    sim().injectEintr(c, 1);
+    EXPECT_EQ(bdvWrite(h_, "xy", 2, 1000), 2) << static_cast<int>(c);
+  }
+  sim().injectEintr(Call::Discard, 1);
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 10), -ETIMEDOUT);
+  EXPECT_EQ(sim().stats(id_).discards, 1) << "the interrupted discard is repeated";
+  EXPECT_EQ(sim().kernelUrbs(id_), 0);
+}
+
+}  // namespace
+}  // namespace drl::usbsim::test
