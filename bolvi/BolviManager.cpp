@@ -45,12 +45,12 @@ BolviManager::~BolviManager() {
 }
 
 int BolviManager::getNumBolvis() {
-  std::lock_guard<cpCriticalSection> guard(lock_);
+  std::lock_guard<cpCriticalSection> guard(lock_.get());
   return count_;
 }
 
 int BolviManager::getBolviHandle(int index) {
-  std::lock_guard<cpCriticalSection> guard(lock_);
+  std::lock_guard<cpCriticalSection> guard(lock_.get());
   if (index < 0) return 0;
   for (int i = index; i < count_; ++i) {
     Bolvi* b = bolvis_[i];
@@ -60,7 +60,7 @@ int BolviManager::getBolviHandle(int index) {
 }
 
 Bolvi* BolviManager::grabBolvi(int handle) {
-  std::lock_guard<cpCriticalSection> guard(lock_);
+  std::lock_guard<cpCriticalSection> guard(lock_.get());
   for (int i = 0; i < count_; ++i) {
     Bolvi* b = bolvis_[i];
     if (b->getHandle() == handle) {
@@ -73,13 +73,13 @@ Bolvi* BolviManager::grabBolvi(int handle) {
 
 void BolviManager::releaseBolvi(Bolvi* b) {
   if (!b) return;
-  std::lock_guard<cpCriticalSection> guard(lock_);
+  std::lock_guard<cpCriticalSection> guard(lock_.get());
   b->unref();
 }
 
 void BolviManager::refresh() {
   {
-    std::lock_guard<cpCriticalSection> guard(lock_);
+    std::lock_guard<cpCriticalSection> guard(lock_.get());
     int i = 0;
     while (i < count_) {
       Bolvi* b = bolvis_[i];
@@ -99,7 +99,7 @@ void BolviManager::refresh() {
   Bolvi::platEnumBolvis(&list);
 
   {
-    std::lock_guard<cpCriticalSection> guard(lock_);
+    std::lock_guard<cpCriticalSection> guard(lock_.get());
     for (BolviEnumEntry* entry = list.getFirst(); entry; entry = list.getNext()) {
       bool known = false;
       for (int i = 0; i < count_ && !known; ++i) {
@@ -123,7 +123,7 @@ void BolviManager::refresh() {
 }
 
 int BolviManager::makeBolviHandle() {
-  std::lock_guard<cpCriticalSection> guard(lock_);
+  std::lock_guard<cpCriticalSection> guard(lock_.get());
   for (;;) {
     int r = random_();
     if (r >= 0 && r < kLowestHandle) r += kLowestHandle;
@@ -165,11 +165,11 @@ Bolvi* BolviManager::getBolvi(int index) {
 }
 
 int BolviManager::getCapacity() {
-  std::lock_guard<cpCriticalSection> guard(lock_);
+  std::lock_guard<cpCriticalSection> guard(lock_.get());
   return capacity_;
 }
 
 void BolviManager::setRandomSource(RandomSource source) {
-  std::lock_guard<cpCriticalSection> guard(lock_);
+  std::lock_guard<cpCriticalSection> guard(lock_.get());
   random_ = source ? source : &cRandom;
 }

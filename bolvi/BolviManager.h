@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "support/NoDestroy.h"
 #include "support/cpCriticalSection.h"
 
 class Bolvi;
@@ -43,7 +44,9 @@ class BolviManager {
   void setRandomSource(RandomSource source);
 
  private:
-  cpCriticalSection lock_;
+  // Never destroyed: a reader or writer thread that was only told to stop (by an invalidation)
+  // may still give its reference back through the registry after the registry has gone.
+  NoDestroy<cpCriticalSection> lock_;
   std::unique_ptr<Bolvi*[]> bolvis_;
   int count_ = 0;
   int capacity_ = 0;
