@@ -1,11 +1,33 @@
 #!/bin/sh
-# demo/run.sh BUILD_DIR: runs the demo against the libraries built in BUILD_DIR.
+# demo/run.sh BUILD_DIR: a session with a simulated Bolvi controller through the libraries built
+# in BUILD_DIR. The usbfs simulation of the tests is preloaded into the VM only; the library is
+# the shipped one.
 set -eu
 build=$1
 jdk=$(sed -n 's/^DRL_JDK_HOME:PATH=//p' "$build/CMakeCache.txt")
-lib="$build/libs/libdrlBolviJni.so"
-"$jdk/bin/java" -Xcheck:jni -cp "$build/demo/demo_java.classes" drl.demo.Demo "$lib"
+sim="$build/tests/bolvi_linux/libbolvi_linux_interposer.so"
+if [ ! -f "$build/libs/libdrlBolviJni.so" ] || [ ! -f "$sim" ]; then
+  echo "demo: build drlBolviJni, bolvi_linux_interposer and demo_java in $build first" >&2
+  exit 1
+fi
+serial=BOLVI-0042
+root=$(mktemp -d /tmp/drl-demo-usbfs.XXXXXX)
+trap 'rm -rf "$root"' EXIT INT TERM
+# The environment goes to the VM alone: every process that loads the simulation builds one.
+env LD_PRELOAD="$sim" DRL_USBSIM_ROOT="$root" DRL_USBSIM_DEVICES="$serial:Ada's Robot Lab:500" \
+  "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
+  -cp "$build/demo/demo_java.classes" drl.demo.Demo "$serial"
+echo
 for l in libdrlBolviJni.so libdrlLumoraLib.so; do
-  echo "$l exports:"
-  readelf --dyn-syms -W "$build/libs/$l" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" && NF >= 8 {print "  " $8}'
+  # Defined dynamic symbols, without the version node's own entry.
+  syms=$(readelf --dyn-syms -W "$build/libs/$l" |
+         awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" && NF >= 8 && $8 ~ /@/ {print $8}' |
+         sed 's/@.*//' | sort)
+  node=$(readelf -V -W "$build/libs/$l" | sed -n 's/.*Flags: BASE.*//; s/.*Name: \(drl[A-Za-z]*_[0-9.]*\).*/\1/p' | head -n 1)
+  echo "$l exports $(printf '%s' "$syms" | grep -c . || true) symbols under version node ${node:-(none)}"
+  if [ -n "$syms" ]; then
+    printf '%s\n' "$syms" | sed 's/^Java_com_dralo_bolvi_NativeBolvi_/NativeBolvi./' |
+      tr '\n' ' ' | fold -s -w 96 | sed 's/^/  /'
+    echo
+  fi
 done
