@@ -12,6 +12,9 @@
 // "<root>/ack". "dump" writes "<root>/out-<serial>.bin" (every byte the device received on its
 // bulk OUT endpoint) and "<root>/fw-<serial>.txt" (one "<wIndex> <length>" line per firmware
 // block, then "shutdown <count>").
+// Every process started with the interposer preloaded and DRL_USBSIM_DEVICES set builds a
+// simulation of its own on the same root and reads the same FIFO: set both on the one process
+// that is to hold the simulation (e.g. `cmake -E env ... java`), never on a wrapper around it.
 
 #include <string>
 #include <vector>
