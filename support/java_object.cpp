@@ -487,6 +487,7 @@ void java_object::freeObject(jhandle r) {
 jhandle java_object::getWindowHandle(jhandle) { return 0; }
 
 jhandle java_object::callSuspendResume(jhandle coroutine) {
+    if (env == nullptr || env->ExceptionCheck()) return 0;  // no Java code over a pending one
     const jhandle coroutineClass = getClassRef("Lewe/sys/Coroutine;");
     if (coroutineClass == 0) return 0;
     jhandle result = 0;
@@ -516,6 +517,7 @@ jhandle java_object::getVM() {
 }
 
 int java_object::callBack(jhandle callback, jhandle data) {
+    if (env == nullptr || env->ExceptionCheck()) return 0;  // no Java code over a pending one
     const jhandle vmClass = getClassRef("Lewe/sys/Vm;");
     if (vmClass == 0) return 0;
     int result = 0;

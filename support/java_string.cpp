@@ -1,6 +1,8 @@
 #include "support/java_string.h"
 
+#include <climits>
 #include <cstring>
+#include <new>
 
 #include "support/object_access.h"
 #include "support/text_convert.h"
@@ -56,6 +58,8 @@ int java_string::checkChars(const char* text, int& len) {
 
 void java_string::expand(int n) {
     if (n < 0) n = 0;
+    // The length is an int: a string that would pass INT_MAX units cannot be held.
+    if (n > INT_MAX - length) throw std::bad_alloc();
     const std::size_t newLength = static_cast<std::size_t>(length) + static_cast<std::size_t>(n);
     unsigned short* grown = new unsigned short[newLength];
     if (length > 0) std::memcpy(grown, chars, static_cast<std::size_t>(length) * sizeof(unsigned short));

@@ -37,7 +37,12 @@ int mLock::doHold(int ms, int block) {
     unlockall();
     return 0;
   }
-  entries_.add(cur);
+  // Out of memory for the entry list: this thread could never be handed the lock, so it does
+  // not wait for it (a time-out, as the caller sees it).
+  if (!entries_.add(cur)) {
+    unlockall();
+    return 0;
+  }
   const int64_t deadline = ms > 0 ? wallClockMs() + ms : 0;
   // Only wakeWaiting wakes a thread of the entry list, and it hands the lock over first; any
   // other return is spurious or the time-out.
@@ -74,12 +79,17 @@ int mLock::wait(int ms) {
     unlockall();
     return 0;
   }
+  // Out of memory for the wait set: no notify could find this thread; report a time-out and
+  // keep the lock, rather than claim a notify that never came.
+  if (!waitSet_.add(cur)) {
+    unlockall();
+    return 0;
+  }
   const int saved = holdCount_;
   holdCount_ = 0;
   owner_ = nullptr;
   wakeWaiting();
 
-  waitSet_.add(cur);
   cur->waitLock = this;
   cur->interrupted = 0;
   const int64_t deadline = ms > 0 ? wallClockMs() + ms : 0;

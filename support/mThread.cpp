@@ -56,15 +56,25 @@ struct ForeignThreadReaper {
 
 namespace {
 
-void watchForeignThread(mThread* stand_in) {
-  if (tReaped) return;
+// The first use of a thread_local registers its destructor with the C library, which takes the
+// dynamic loader's lock; the loader holds that lock while it runs static constructors and
+// destructors, which take the kit lock. So the slot is made before the kit lock is taken.
+ForeignThreadReaper* reaperSlot() {
+  if (tReaped) return nullptr;
   thread_local ForeignThreadReaper reaper;
-  reaper.thread = stand_in;
+  return &reaper;
+}
+
+void watchForeignThread(mThread* stand_in) {
+  if (ForeignThreadReaper* reaper = reaperSlot()) reaper->thread = stand_in;
 }
 
 }  // namespace
 
-void lockall() { (void)pthread_mutex_lock(&gKitLock); }
+void lockall() {
+  if (tCurrent == nullptr) (void)reaperSlot();
+  (void)pthread_mutex_lock(&gKitLock);
+}
 
 void unlockall() { (void)pthread_mutex_unlock(&gKitLock); }
 

@@ -284,6 +284,7 @@ jhandle object_access::throwNewException(const char* className, const char* mess
 
 jhandle object_access::getEweSyncObject() {
     if (eweSyncObject != 0) return eweSyncObject;
+    if (exceptionPending(*this)) return 0;  // no Java code runs over a pending exception
     const jhandle vmClass = getClassRef("ewe/sys/Vm");
     if (vmClass == 0) return 0;
     const jhandle method =
@@ -359,6 +360,7 @@ void object_access::stringFieldToText(char* dest, int max, const char* name, jha
 
 java_string* object_access::setAString(java_string* text, const char* name, jhandle* cache) {
     const jhandle jstring = newString(text, 0);
+    if (jstring == 0 && text != nullptr && !text->isNull()) return text;  // out of memory, pending
     setStringField(name, jstring, cache);
     freeObject(jstring);
     return text;

@@ -89,97 +89,167 @@ int ulq_2dftg(float* a, float* b, int n, int* pivots) {
 
 namespace {
 
-template <int N>
-inline void accumulateN(const float* terms, float count, float p, float* a, float* b) {
-  for (int i = 0; i < N; ++i) {
-    const float ti = terms[i] / count;
-    float* row = a + i * N;
-    for (int j = 0; j < N; ++j) row[j] += ti * terms[j];
-    b[i] += ti * p;
+// Four floats, one SSE register; every operation on it is the same IEEE single-precision
+// operation lane by lane as on a float, so the sums are those of a plain loop per sum.
+typedef float Lanes __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+// One pixel's share of the normal equations. The n + 1 sums of row i (A[i][0..n-1], then b[i])
+// sit in the vectors of acc from i * vectors on (padding lanes add 0 * 0); right holds the
+// pixel's terms, then its value, then zeros; left[i * step] = t_i / N.
+inline void accumulatePixel(int n, int vectors, const float* left, std::size_t step,
+                            const float* right, Lanes* acc) {
+  Lanes r[8];
+  const int loaded = vectors < 8 ? vectors : 8;
+  for (int v = 0; v < loaded; ++v) std::memcpy(&r[v], right + v * kLanes, sizeof(Lanes));
+  for (int i = 0; i < n; ++i) {
+    const float li = left[i * step];
+    const Lanes l = {li, li, li, li};
+    Lanes* row = acc + i * vectors;
+    for (int v = 0; v < loaded; ++v) row[v] += l * r[v];
+    for (int v = loaded; v < vectors; ++v) {
+      Lanes rv;
+      std::memcpy(&rv, right + v * kLanes, sizeof(Lanes));
+      row[v] += l * rv;
+    }
   }
 }
 
-// A[i][j] += (t_i / N) t_j and b[i] += (t_i / N) p; fixed sizes for the orders segmentation uses.
-inline void accumulate(int n, const float* terms, float count, float p, float* a, float* b) {
-  switch (n) {
-    case 1: return accumulateN<1>(terms, count, p, a, b);
-    case 3: return accumulateN<3>(terms, count, p, a, b);
-    case 6: return accumulateN<6>(terms, count, p, a, b);
-    case 10: return accumulateN<10>(terms, count, p, a, b);
-    case 15: return accumulateN<15>(terms, count, p, a, b);
-    case 21: return accumulateN<21>(terms, count, p, a, b);
-    default:
-      for (int i = 0; i < n; ++i) {
-        const float ti = terms[i] / count;
-        float* row = a + i * n;
-        for (int j = 0; j < n; ++j) row[j] += ti * terms[j];
-        b[i] += ti * p;
-      }
+constexpr int vectorsFor(int n) { return (n + 1 + kLanes - 1) / kLanes; }
+
+// The sums of one image row, pixel by pixel in column order (the order of a plain loop), for a
+// fixed number of terms so that the sums can stay in registers through the row.
+template <int N>
+void accumulateRow(std::size_t width, const float* left, const float* right, Lanes* acc) {
+  constexpr int kVectors = vectorsFor(N);
+  Lanes local[N * kVectors];
+  for (int k = 0; k < N * kVectors; ++k) local[k] = acc[k];
+  for (std::size_t c = 0; c < width; ++c) {
+    accumulatePixel(N, kVectors, left + c, width, right + c * kVectors * kLanes, local);
   }
+  for (int k = 0; k < N * kVectors; ++k) acc[k] = local[k];
 }
 
 // Builds and solves the normal equations (apply == false) or writes the surface (apply == true).
-int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, float* solution,
+// Both passes work a row at a time: the terms of every pixel of the row first (each by the same
+// repeated multiplications as a pixel-by-pixel loop), then the sums or the surface.
+int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, const float* solution,
               const ULQIMAGE* source, ULQIMAGE* destination) {
   const int n = ulq_poly_terms(order);
   const int32_t width = source->width;
   const int32_t height = source->height;
+  const std::size_t w = static_cast<std::size_t>(width);
   const unsigned char* s = source->pixels.get();
-  float terms[ulq_poly_terms(kUlqMaxFitOrder)];
-  // Column powers do not change from row to row: each term is x^a (built by repeated
-  // multiplication) times y, b times, so the x part can be built once per column.
-  std::vector<float> xpow(static_cast<std::size_t>(width) * (order + 1));
+  // Column powers x^a (by repeated multiplication) do not change from row to row; stored by
+  // power, then column.
+  std::vector<float> xpow(w * (order + 1));
   {
     float x = -static_cast<float>(width - 1) * 0.5f;
     for (int32_t c = 0; c < width; ++c, x += 1.0f) {
       float v = 1.0f;
       for (int a = 0; a <= order; ++a) {
-        xpow[static_cast<std::size_t>(c) * (order + 1) + a] = v;
+        xpow[static_cast<std::size_t>(a) * w + c] = v;
         v = clampPower(v * x);
       }
     }
   }
-  // The sums go to a local block (copied into work at the end), which the compiler can keep in
-  // registers and apart from everything else it reads.
-  constexpr int kLocalTerms = 21;  // order 5, the highest that segmentation uses
-  float local[kLocalTerms * kLocalTerms + kLocalTerms] = {};
-  std::vector<float> heap;
-  float* a = local;
-  if (!apply && n > kLocalTerms) {
-    heap.assign(static_cast<std::size_t>(n * n + n), 0.0f);
-    a = heap.data();
-  }
-  float* b = a + n * n;
-  const float count = static_cast<float>(width) * static_cast<float>(height);
-  unsigned char* d = destination->pixels.get();
-  float y = -static_cast<float>(height - 1) * 0.5f;
-  for (int32_t r = 0; r < height; ++r, y += 1.0f) {
-    for (int32_t c = 0; c < width; ++c) {
-      const float* xp = &xpow[static_cast<std::size_t>(c) * (order + 1)];
-      int t = 0;
-      for (int deg = 0; deg <= order; ++deg) {
-        for (int j = 0; j <= deg; ++j) {
-          float v = xp[deg - j];
-          for (int k = 0; k < j; ++k) v = clampPower(v * y);
-          terms[t++] = v;
-        }
-      }
-      const std::size_t index = static_cast<std::size_t>(r) * width + c;
-      const float p = s[index];
-      if (!apply) {
-        accumulate(n, terms, count, p, a, b);
-      } else {
-        float f = 0.0f;
-        for (int i = 0; i < n; ++i) f += solution[i] * terms[i];
-        float v = f;
-        if (mode == 2) v = p - f + 128.5f;
-        if (mode == 3) v = 2.0f * p - f + 0.5f;
-        d[index] = ulq_to_byte(v);
+  // Terms of the current row, by term, then column. A term of x alone (j = 0) is the same in
+  // every row: it is read from xpow and not copied.
+  std::vector<float> terms(w * n);
+  std::vector<const float*> term(static_cast<std::size_t>(n));
+  std::vector<bool> x_only(static_cast<std::size_t>(n));
+  {
+    int t = 0;
+    for (int deg = 0; deg <= order; ++deg) {
+      for (int j = 0; j <= deg; ++j, ++t) {
+        x_only[t] = j == 0;
+        term[t] = j == 0 ? &xpow[static_cast<std::size_t>(deg) * w] : &terms[static_cast<std::size_t>(t) * w];
       }
     }
   }
-  if (apply) return 0;
-  std::copy(a, a + n * n + n, work);
+  const auto rowTerms = [&](float y) {
+    int t = 0;
+    for (int deg = 0; deg <= order; ++deg) {
+      for (int j = 0; j <= deg; ++j, ++t) {
+        if (j == 0) continue;
+        const float* xp = &xpow[static_cast<std::size_t>(deg - j) * w];
+        float* out = &terms[static_cast<std::size_t>(t) * w];
+        for (std::size_t c = 0; c < w; ++c) out[c] = clampPower(xp[c] * y);
+        for (int k = 1; k < j; ++k) {
+          for (std::size_t c = 0; c < w; ++c) out[c] = clampPower(out[c] * y);
+        }
+      }
+    }
+  };
+  unsigned char* d = destination->pixels.get();
+  float y = -static_cast<float>(height - 1) * 0.5f;
+
+  if (apply) {
+    std::vector<float> f(w);
+    for (int32_t r = 0; r < height; ++r, y += 1.0f) {
+      rowTerms(y);
+      std::fill(f.begin(), f.end(), 0.0f);
+      for (int t = 0; t < n; ++t) {
+        const float coefficient = solution[t];
+        const float* tt = term[t];
+        for (std::size_t c = 0; c < w; ++c) f[c] += coefficient * tt[c];
+      }
+      const unsigned char* p = s + static_cast<std::size_t>(r) * w;
+      unsigned char* out = d + static_cast<std::size_t>(r) * w;
+      if (mode == 2) {
+        for (std::size_t c = 0; c < w; ++c) f[c] = static_cast<float>(p[c]) - f[c] + 128.5f;
+      } else if (mode == 3) {
+        for (std::size_t c = 0; c < w; ++c) f[c] = 2.0f * static_cast<float>(p[c]) - f[c] + 0.5f;
+      }
+      ulq_to_bytes(f.data(), w, out);
+    }
+    return 0;
+  }
+
+  const int vectors = vectorsFor(n);
+  const float count = static_cast<float>(width) * static_cast<float>(height);
+  const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::vector<Lanes> acc(static_cast<std::size_t>(n) * vectors, zero);
+  const std::size_t stride = static_cast<std::size_t>(vectors) * kLanes;
+  std::vector<float> right(w * stride, 0.0f);  // by column: terms, value, zeros
+  std::vector<float> left(w * n);              // t_i / N by term, then column
+  // The x-only entries of both never change.
+  for (int t = 0; t < n; ++t) {
+    if (!x_only[t]) continue;
+    for (std::size_t c = 0; c < w; ++c) {
+      right[c * stride + t] = term[t][c];
+      left[static_cast<std::size_t>(t) * w + c] = term[t][c] / count;
+    }
+  }
+  for (int32_t r = 0; r < height; ++r, y += 1.0f) {
+    rowTerms(y);
+    const unsigned char* p = s + static_cast<std::size_t>(r) * w;
+    for (int t = 0; t < n; ++t) {
+      if (x_only[t]) continue;
+      const float* tt = term[t];
+      float* lt = &left[static_cast<std::size_t>(t) * w];
+      for (std::size_t c = 0; c < w; ++c) lt[c] = tt[c] / count;
+      for (std::size_t c = 0; c < w; ++c) right[c * stride + t] = tt[c];
+    }
+    for (std::size_t c = 0; c < w; ++c) right[c * stride + n] = p[c];
+    switch (n) {
+      case 1: accumulateRow<1>(w, left.data(), right.data(), acc.data()); break;
+      case 3: accumulateRow<3>(w, left.data(), right.data(), acc.data()); break;
+      case 6: accumulateRow<6>(w, left.data(), right.data(), acc.data()); break;
+      case 10: accumulateRow<10>(w, left.data(), right.data(), acc.data()); break;
+      case 15: accumulateRow<15>(w, left.data(), right.data(), acc.data()); break;
+      case 21: accumulateRow<21>(w, left.data(), right.data(), acc.data()); break;
+      default:
+        for (std::size_t c = 0; c < w; ++c) {
+          accumulatePixel(n, vectors, &left[c], w, &right[c * stride], acc.data());
+        }
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    const Lanes* row = &acc[static_cast<std::size_t>(i) * vectors];
+    for (int j = 0; j < n; ++j) work[static_cast<std::size_t>(i) * n + j] = row[j / kLanes][j % kLanes];
+    work[static_cast<std::size_t>(n) * n + i] = row[n / kLanes][n % kLanes];
+  }
   return ulq_2dftg(work, work + n * n, n, pivots);
 }
 

@@ -77,6 +77,36 @@ void UlqCorrelator::prepare(int count, const float* values) {
   }
 }
 
+namespace {
+
+typedef float Lanes __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+// dot[s] and rdot[s] for the kBlocks * 4 shifts from s0 on, each sum over i in order from 0 as
+// in a plain loop per shift; the sums of a block stay in registers while i runs.
+template <int kBlocks>
+void dotBlock(int n, int s0, const float* ext, const float* reference, float* dot, float* rdot) {
+  Lanes forward[kBlocks] = {};
+  Lanes reverse[kBlocks] = {};
+  for (int i = 0; i < n; ++i) {
+    const float r = reference[i];
+    const Lanes rv = {r, r, r, r};
+    const float* fwd = ext + i + s0;
+    const float* rev = ext + (n - 1 - i) + s0;
+    for (int b = 0; b < kBlocks; ++b) {
+      Lanes v;
+      std::memcpy(&v, fwd + b * kLanes, sizeof v);
+      forward[b] += v * rv;
+      std::memcpy(&v, rev + b * kLanes, sizeof v);
+      reverse[b] += v * rv;
+    }
+  }
+  std::memcpy(dot + s0, forward, sizeof forward);
+  std::memcpy(rdot + s0, reverse, sizeof reverse);
+}
+
+}  // namespace
+
 float UlqCorrelator::correlate(const float* reference) {
   const int n = n_;
   if (n <= 0) return 0.0f;
@@ -84,13 +114,19 @@ float UlqCorrelator::correlate(const float* reference) {
   for (int i = 0; i < n; ++i) q += reference[i] * reference[i];
   float* dot = dot_;
   float* rdot = rdot_;
-  for (int s = 0; s < n; ++s) dot[s] = rdot[s] = 0.0f;
-  for (int i = 0; i < n; ++i) {
-    const float r = reference[i];
-    const float* fwd = ext_ + i;
-    const float* rev = ext_ + (n - 1 - i);
-    for (int s = 0; s < n; ++s) dot[s] += fwd[s] * r;
-    for (int s = 0; s < n; ++s) rdot[s] += rev[s] * r;
+  constexpr int kBlock = 4;
+  int s0 = 0;
+  for (; s0 + kBlock * kLanes <= n; s0 += kBlock * kLanes) dotBlock<kBlock>(n, s0, ext_, reference, dot, rdot);
+  for (; s0 + kLanes <= n; s0 += kLanes) dotBlock<1>(n, s0, ext_, reference, dot, rdot);
+  for (int s = s0; s < n; ++s) {
+    float d = 0.0f;
+    float rd = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      d += ext_[i + s] * reference[i];
+      rd += ext_[n - 1 - i + s] * reference[i];
+    }
+    dot[s] = d;
+    rdot[s] = rd;
   }
   float best = 0.0f;
   auto consider = [&](float d, float p) {

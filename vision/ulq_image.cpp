@@ -112,16 +112,33 @@ void drl_copy_ulq(const ULQIMAGE* source, ULQIMAGE* destination) {
   std::memmove(destination->pixels.get(), source->pixels.get(), ulq_byte_count(*source));
 }
 
-unsigned char ulq_to_byte(float value) {
+unsigned char ulq_to_byte_wide(float value) {
   if (!std::isfinite(value)) return 0;
-  // Within the int range the plain conversion is the truncation; beyond it the low 8 bits of the
-  // (then integral) value are its remainder modulo 256.
   if (value > -2147483648.0f && value < 2147483648.0f) {
     return static_cast<unsigned char>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFu);
   }
+  // Beyond the int range the low 8 bits of the (then integral) value are its remainder modulo 256.
   double rest = std::fmod(static_cast<double>(value), 256.0);
   if (rest < 0) rest += 256.0;
   return static_cast<unsigned char>(static_cast<int>(rest));
+}
+
+void ulq_to_bytes(const float* values, std::size_t count, unsigned char* out) {
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t start = 0; start < count; start += kBlock) {
+    const std::size_t end = count - start < kBlock ? count : start + kBlock;
+    bool plain = true;
+    for (std::size_t i = start; i < end; ++i) {
+      plain &= values[i] > -2147483648.0f && values[i] < 2147483648.0f;
+    }
+    if (plain) {
+      for (std::size_t i = start; i < end; ++i) {
+        out[i] = static_cast<unsigned char>(static_cast<uint32_t>(static_cast<int32_t>(values[i])) & 0xFFu);
+      }
+    } else {
+      for (std::size_t i = start; i < end; ++i) out[i] = ulq_to_byte(values[i]);
+    }
+  }
 }
 
 bool ulq_to_coord(float value, int32_t* out) {

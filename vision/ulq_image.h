@@ -53,7 +53,17 @@ std::size_t ulq_byte_count(const ULQIMAGE& image);
 // The one conversion from a float to a pixel byte: truncation toward zero, keeping the low 8 bits
 // of the integer (two's complement, so -1 gives 255 and 256 gives 0), without clamping.
 // Non-finite values give 0.
-unsigned char ulq_to_byte(float value);
+unsigned char ulq_to_byte_wide(float value);
+inline unsigned char ulq_to_byte(float value) {
+  // Inline for the per-pixel loops: within the int range the plain conversion is the truncation.
+  // Everything else (NaN fails both tests) takes the out-of-line path.
+  if (value > -2147483648.0f && value < 2147483648.0f) {
+    return static_cast<unsigned char>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFu);
+  }
+  return ulq_to_byte_wide(value);
+}
+// ulq_to_byte of count values; the same bytes, in a loop the compiler can vectorise.
+void ulq_to_bytes(const float* values, std::size_t count, unsigned char* out);
 
 // Truncation toward zero into a coordinate; false when the value is not finite or the integer
 // would not fit a 32-bit int (the pixel is then skipped by the caller).
