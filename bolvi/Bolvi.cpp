@@ -49,7 +49,7 @@ void stopThread(Bolvi& controller, cpCriticalSection& lock, ThreadT*& slot, XmlM
         ended = true;
       } else {
         if (g_logLevel >= 3) drl_log("%s", abortLine);
-        controller.deviceAbortIO();
+        controller.abortIO();
       }
     }
     if (!ended && g_logLevel >= 3) drl_log("%s", failLine);
@@ -159,6 +159,11 @@ void ensureNativeQueueRefs(object_access* access) {
 Bolvi::Bolvi(int handle) : handle_(handle), readQueue_(kQueueSlots), writeQueue_(kQueueSlots) {}
 
 Bolvi::~Bolvi() = default;
+
+void Bolvi::abortIO() {
+  abortCount_.fetch_add(1);
+  deviceAbortIO();
+}
 
 int Bolvi::ref() {
   std::lock_guard<cpCriticalSection> guard(lock_);

@@ -1,6 +1,9 @@
 #ifndef DRL_BOLVI_BOLVI_H
 #define DRL_BOLVI_BOLVI_H
 
+#include <atomic>
+#include <cstdint>
+
 #include "bolvi/XmlMsgQueue.h"
 #include "support/cpCriticalSection.h"
 #include "support/jhandle.h"
@@ -106,6 +109,13 @@ class Bolvi {
   int getHandle() const { return handle_; }
   const char* getSerialNum() const { return serialNum_; }
 
+  // Aborts that stopping one thread sent to the device. An abort reaches every pending transfer
+  // of the device, so the other thread tells a failure the abort caused (the count moved while
+  // its call ran) from a failure of the device, and tries again instead of invalidating.
+  uint32_t getAbortCount() const { return abortCount_.load(); }
+  // Counts, then aborts the device's pending transfers.
+  void abortIO();
+
   XmlMsgQueue& getReadQueue() { return readQueue_; }
   XmlMsgQueue& getWriteQueue() { return writeQueue_; }
   cpCriticalSection& getLock() { return lock_; }
@@ -123,6 +133,7 @@ class Bolvi {
   int readStatus(unsigned char* status);
 
   int handle_;
+  std::atomic<uint32_t> abortCount_{0};
   int refCount_ = 1;
   int valid_ = 1;
   const char* invalidSource_ = nullptr;

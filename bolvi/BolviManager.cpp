@@ -110,12 +110,12 @@ void BolviManager::refresh() {
                 std::strncmp(b->getSerialNum(), entry->getSerialNum(), kStoredSerialChars) == 0;
       }
       if (known) continue;
-      Bolvi* created = Bolvi::createBolvi(makeBolviHandle());
+      // Owned here until the registry holds it, also when growing the array fails.
+      std::unique_ptr<Bolvi> created(Bolvi::createBolvi(makeBolviHandle()));
       if (!created) continue;
       if (created->init(const_cast<char*>(entry->getPath()), entry->getDriverId()) == 0) {
-        addBolvi(created);
-      } else {
-        delete created;
+        addBolvi(created.get());
+        created.release();
       }
     }
   }

@@ -44,10 +44,13 @@ void XmlMsgBoxer::body() {
                          [this] { queue_->open(); });
   while (!stop_.load()) {
     unsigned long count = 0;
+    const uint32_t aborts = controller_->getAbortCount();
     const int code = controller_->deviceRead(buffer.get(), size, &count, kBolviReadTimeoutMs);
     // Asked to stop while the read was pending: whatever it brought (data, an abort, the error
     // of a closed device) belongs to nobody any more, and it is no reason to invalidate.
     if (stop_.load()) break;
+    // Failed by an abort that stopping the writer sent to the whole device: read again.
+    if (code != 0 && controller_->getAbortCount() != aborts) continue;
     if (code != 0) {
       if (g_logLevel >= 3) {
         drl_log("%s: Unexpected Read Err: %u", "XmlMsgBoxer::run", static_cast<unsigned>(code));

@@ -44,9 +44,16 @@ void XmlMsgWriter::body() {
       msg.reset(queue_->dequeue());
     }
     if (msg) {
-      unsigned long count = 0;
-      const int code = controller_->deviceWrite(reinterpret_cast<unsigned char*>(msg->buffer),
-                                                msg->length, &count, kBolviWriteTimeoutMs);
+      int code = 0;
+      for (;;) {
+        const uint32_t aborts = controller_->getAbortCount();
+        unsigned long count = 0;
+        code = controller_->deviceWrite(reinterpret_cast<unsigned char*>(msg->buffer), msg->length,
+                                        &count, kBolviWriteTimeoutMs);
+        // Failed by an abort that stopping the reader sent to the whole device: the message
+        // goes out again rather than being lost.
+        if (code == 0 || stop_.load() || controller_->getAbortCount() == aborts) break;
+      }
       msg.reset();
       // An error seen after the stop request (an aborted write, a closed device) is no reason
       // to invalidate.

@@ -199,8 +199,19 @@ int scanBusDir(const char* busPath, BdvScanEntry** list) {
 }
 
 int scanUsbfs(BdvScanEntry** list) {
-  DIR* root = opendir(gUsbfsPath);
-  if (root == nullptr) usbfsRootLost();
+  DIR* root = nullptr;
+  do {
+    root = opendir(gUsbfsPath);
+  } while (root == nullptr && errno == EINTR);
+  if (root == nullptr) {
+    const int e = errno;
+    // Only a root that has gone ends the process. Running short of descriptors or memory (a
+    // JVM near its limits) passes: report it, and let the next refresh scan again.
+    if (e == ENOENT || e == ENOTDIR) usbfsRootLost();
+    if (g_logLevel >= 0) drl_log("Failed to open usbfs dir (%s). Error = %d", gUsbfsPath, e);
+    gDevicesMtime = 0;
+    return -e;
+  }
   char path[kEntryPathSize];
   while (struct dirent* ent = readdir(root)) {
     if (!allDigits(ent->d_name)) continue;

@@ -202,6 +202,31 @@ TEST_F(ThreadsTest, StoppingAWriterStuckInAWriteAbortsItWithoutInvalidating) {
   device->setWriteGate(false);
 }
 
+// Stopping a writer stuck in a write aborts every transfer of the device, the reader's pending
+// read too, although nobody asked the reader to stop: the reader reads again.
+TEST_F(ThreadsTest, AbortForTheWriterDoesNotInvalidateThroughTheReader) {
+  LogCapture log;
+  device->setSilence(Silence::Block);  // the reader's read is pending when the abort comes
+  device->setWriteGate(true);
+  ASSERT_EQ(bolvi->openQueues(), 1);
+  ASSERT_EQ(bolvi->writeMsg(heapText("stuck"), 5), 1);
+  ASSERT_TRUE(waitUntil([&] { return device->writesWaiting() == 1; }));
+  ASSERT_TRUE(device->waitForReadsWaiting(1, 2000));
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    device->setWriteGate(false);
+  });
+  char* update = heapText("update");
+  bolvi->writeUpdateMsg(update, 6);  // stops the writer alone
+  opener.join();
+  delete[] update;
+  EXPECT_EQ(log.countLine("Trying to shut down MsgWriter. Aborting IO."), 1);
+  device->pushChunk("<msg>still here</msg>");
+  EXPECT_TRUE(waitForMessages(1));
+  EXPECT_EQ(bolvi->isValid(), 1) << "invalidated by "
+                                 << (bolvi->getInvalidSource() ? bolvi->getInvalidSource() : "-");
+}
+
 TEST_F(ThreadsTest, StaleReaderOfAnEarlierSessionLeavesTheNewSessionAlone) {
   LogCapture log;
   device->setSilence(Silence::Block);

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <sys/resource.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -317,6 +318,27 @@ TEST_F(DiscoveryDeathTest, UsbfsRootGoneAfterStart) {
       testing::ExitedWithCode(1),
       "Dralo Bolvi user-mode driver :\n  Failed to open usbfs dir \\(/tmp/bolvi-usbfs-.*\\) "
       "after initialization.\n");
+}
+
+// A root that is there but cannot be opened for want of descriptors is a passing condition.
+TEST_F(DiscoveryDeathTest, OutOfDescriptorsIsNotARootGone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  attachQuiet("A");
+  ASSERT_EQ(bdvStartup(), 1);
+  EXPECT_EXIT(
+      {
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        while (dup(2) >= 0) {
+        }
+        gDevicesMtime = 0;
+        bdvRefreshList();
+        fprintf(stderr, "still running\n");
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "still running");
 }
 
 TEST_F(DiscoveryDeathTest, HandleCounterWraps) {
