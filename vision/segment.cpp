@@ -291,10 +291,28 @@ int drl_segment_image(const ULQIMAGE* colour, ULQIMAGE* out, int invert, int ord
   const int32_t n = colour->pixel_count;
   const unsigned char* c = colour->pixels.get();
   unsigned char* o = out->pixels.get();
-  for (int32_t i = 0; i < n; ++i) {
-    const float g = (w0 * c[3 * i] + w1 * c[3 * i + 1] + w2 * c[3 * i + 2]) / 3.0f;
-    const unsigned char v = ulq_to_byte(g);
-    o[i] = invert < 0 ? static_cast<unsigned char>(255 - v) : v;
+  // The weighted bytes come from tables (the same products); the sums, the division and the
+  // conversion go a block of pixels at a time so that they vectorise.
+  float weighted[3][256];
+  for (int v = 0; v < 256; ++v) {
+    weighted[0][v] = w0 * static_cast<float>(v);
+    weighted[1][v] = w1 * static_cast<float>(v);
+    weighted[2][v] = w2 * static_cast<float>(v);
+  }
+  constexpr int32_t kBlock = 256;
+  float grey[kBlock];
+  for (int32_t start = 0; start < n; start += kBlock) {
+    const int32_t size = n - start < kBlock ? n - start : kBlock;
+    const unsigned char* triple = c + 3 * static_cast<std::size_t>(start);
+    for (int32_t i = 0; i < size; ++i) {
+      grey[i] = weighted[0][triple[3 * i]] + weighted[1][triple[3 * i + 1]] + weighted[2][triple[3 * i + 2]];
+    }
+    for (int32_t i = 0; i < size; ++i) grey[i] = grey[i] / 3.0f;
+    unsigned char* block = o + start;
+    ulq_to_bytes(grey, static_cast<std::size_t>(size), block);
+    if (invert < 0) {
+      for (int32_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(255 - block[i]);
+    }
   }
   ULQIMAGE* smooth = ulq_allocate_structure(kSegmentSlot, out->width, out->height, 1);
   UlqSlotGuard guard(kSegmentSlot);
@@ -318,7 +336,9 @@ int drl_segment_image(const ULQIMAGE* colour, ULQIMAGE* out, int invert, int ord
   float t = k * deviation + mean;
   if (t > 255.0f) t = 255.0f;
   if (!(t > 0.0f)) t = 1.0f;
-  for (int32_t i = 0; i < n; ++i) o[i] = static_cast<float>(o[i]) >= t ? 255 : 0;
+  unsigned char binary[256];
+  for (int v = 0; v < 256; ++v) binary[v] = static_cast<float>(v) >= t ? 255 : 0;
+  for (int32_t i = 0; i < n; ++i) o[i] = binary[o[i]];
   std::vector<int32_t> queue(static_cast<std::size_t>(n));
   ulq_remove_clutter(min_size, max_size, queue, out);
   return 0;

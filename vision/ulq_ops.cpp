@@ -22,8 +22,30 @@ void checkQueue(const char* who, const std::vector<int32_t>& queue, const ULQIMA
   }
 }
 
+// index / width for 0 <= index < 2^31 and 0 < width < 2^31 by one multiplication: with
+// 2^(L-1) < width <= 2^L, k = 31 + L and m = ceil(2^k / width), the error m * width - 2^k is below
+// width, so index * m / 2^k exceeds index / width by less than index / 2^k < 1 / width, which
+// never reaches the next whole number.
+class RowDivider {
+ public:
+  explicit RowDivider(int32_t width) {
+    int bits = 0;
+    while ((uint64_t{1} << bits) < static_cast<uint64_t>(width)) ++bits;
+    shift_ = 31 + bits;
+    multiplier_ = ((uint64_t{1} << shift_) + static_cast<uint64_t>(width) - 1) / static_cast<uint64_t>(width);
+  }
+  int32_t operator()(int32_t index) const {
+    return static_cast<int32_t>((static_cast<uint64_t>(index) * multiplier_) >> shift_);
+  }
+
+ private:
+  uint64_t multiplier_;
+  int shift_;
+};
+
 // 8-connected fill from a pixel of value 255; border pixels are reached but not expanded.
 Fill floodFill(unsigned char* p, int32_t width, int32_t height, int32_t seed, int32_t* queue) {
+  const RowDivider rowOf(width);
   static constexpr int kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
   static constexpr int kDy[8] = {1, 1, 1, 0, 0, -1, -1, -1};
   Fill f;
@@ -36,7 +58,7 @@ Fill floodFill(unsigned char* p, int32_t width, int32_t height, int32_t seed, in
   queue[0] = seed;
   for (int32_t head = 0; head < f.count; ++head) {
     const int32_t index = queue[head];
-    const int32_t y = index / width;
+    const int32_t y = rowOf(index);
     const int32_t x = index - y * width;
     if (x < 1 || x > width - 2 || y < 1 || y > height - 2) continue;
     for (int k = 0; k < 8; ++k) {
@@ -53,6 +75,13 @@ Fill floodFill(unsigned char* p, int32_t width, int32_t height, int32_t seed, in
     }
   }
   return f;
+}
+
+// The first pixel of value 255 at or after from, or n when there is none.
+int32_t nextObject(const unsigned char* p, int32_t from, int32_t n) {
+  if (from >= n) return n;
+  const void* found = std::memchr(p + from, kUlqObject, static_cast<std::size_t>(n - from));
+  return found == nullptr ? n : static_cast<int32_t>(static_cast<const unsigned char*>(found) - p);
 }
 
 // Replaces the fill's mark inside its bounding box.
@@ -82,8 +111,7 @@ void ulq_extract_object(float min_fraction, std::vector<int32_t>& queue, ULQIMAG
   unsigned char* obj = object->pixels.get();
   std::memset(obj, 0, static_cast<std::size_t>(n));
   const float limit = min_fraction * static_cast<float>(n);
-  for (int32_t i = 0; i < n; ++i) {
-    if (src[i] != kUlqObject) continue;
+  for (int32_t i = nextObject(src, 0, n); i < n; i = nextObject(src, i + 1, n)) {
     const Fill f = floodFill(src, width, source->height, i, queue.data());
     if (static_cast<float>(f.count) > limit) {
       int64_t sum_x = 0;
@@ -118,17 +146,12 @@ void ulq_remove_clutter(int32_t min_size, int32_t max_size, std::vector<int32_t>
   checkQueue("ulq_remove_clutter", queue, image);
   const int32_t n = image->pixel_count;
   unsigned char* p = image->pixels.get();
-  for (int32_t i = 0; i < n; ++i) {
-    if (p[i] != 0) p[i] = kUlqObject;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    if (p[i] != kUlqObject) continue;
+  for (int32_t i = 0; i < n; ++i) p[i] = p[i] != 0 ? kUlqObject : 0;
+  for (int32_t i = nextObject(p, 0, n); i < n; i = nextObject(p, i + 1, n)) {
     const Fill f = floodFill(p, image->width, image->height, i, queue.data());
     relabel(p, image->width, f, (f.count >= min_size && f.count <= max_size) ? kUlqKept : 0);
   }
-  for (int32_t i = 0; i < n; ++i) {
-    if (p[i] == kUlqKept) p[i] = kUlqObject;
-  }
+  for (int32_t i = 0; i < n; ++i) p[i] = p[i] == kUlqKept ? kUlqObject : p[i];
 }
 
 namespace {
@@ -253,22 +276,46 @@ float ulq_find_dynamic_range(int plane, const ULQIMAGE* image, const ULQIMAGE* m
   if (n > 0) {
     lo = hi = p[static_cast<std::size_t>(image->height / 2) * image->width + image->width / 2];
   }
-  float sum = 0.0f;
+  // Which byte values count, and each one's square deviation, depend on the value alone.
+  bool counts[256];
+  for (int v = 0; v < 256; ++v) counts[v] = static_cast<float>(v) > floor;
+  // The sum of whole numbers in float is exact (so equal to the integer sum) while it stays
+  // within 2^24; only a larger sum needs the float loop and its roundings.
+  int64_t whole = 0;
   int32_t count = 0;
+  unsigned char lo_byte = 255;
+  unsigned char hi_byte = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const float v = p[i];
-    if (m[i] == 0 || !(v > floor)) continue;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-    sum += v;
-    ++count;
+    const unsigned char v = p[i];
+    const bool use = m[i] != 0 && counts[v];
+    lo_byte = use && v < lo_byte ? v : lo_byte;
+    hi_byte = use && v > hi_byte ? v : hi_byte;
+    whole += use ? v : 0;
+    count += use ? 1 : 0;
+  }
+  if (count > 0) {
+    lo = std::min(lo, static_cast<float>(lo_byte));
+    hi = std::max(hi, static_cast<float>(hi_byte));
+  }
+  float sum = 0.0f;
+  if (whole <= (int64_t{1} << 24)) {
+    sum = static_cast<float>(whole);
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      if (m[i] == 0 || !counts[p[i]]) continue;
+      sum += static_cast<float>(p[i]);
+    }
   }
   const float mu = count > 0 ? sum / static_cast<float>(count) : 0.0f;
+  float square[256];
+  for (int v = 0; v < 256; ++v) {
+    const float d = static_cast<float>(v) - mu;
+    square[v] = d * d;
+  }
   float squares = 0.0f;
   for (int32_t i = 0; i < n; ++i) {
-    const float v = p[i];
-    if (m[i] == 0 || !(v > floor)) continue;
-    squares += (v - mu) * (v - mu);
+    if (m[i] == 0 || !counts[p[i]]) continue;
+    squares += square[p[i]];
   }
   const float dev = count > 1 ? std::sqrt(squares / static_cast<float>(count - 1)) : 0.0f;
   *minimum = lo;
