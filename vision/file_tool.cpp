@@ -135,6 +135,9 @@ int ulq_read_in_training(const char* path) {
   double state[kNetStateSize];
   // A short file leaves the network as it was.
   if (std::fread(state, sizeof(double), kNetStateSize, f.get()) != kNetStateSize) return -1;
+  for (double v : state) {
+    if (!std::isfinite(v)) return -1;  // a corrupt file, not a network
+  }
   ulq_set_state(state);
   return 0;
 }
@@ -146,7 +149,8 @@ int ulq_read_feature_set(const char* path, float* features) {
   char name[sizeof strbuf];
   if (std::fscanf(f.get(), "%255s", name) != 1) return -1;
   for (float& v : values) {
-    if (std::fscanf(f.get(), "%e", &v) != 1) return -1;
+    // "nan" and "inf" scan as numbers; a class file holding one is as bad as a short one.
+    if (std::fscanf(f.get(), "%e", &v) != 1 || !std::isfinite(v)) return -1;
   }
   std::memcpy(strbuf, name, sizeof strbuf);
   std::memcpy(features, values, sizeof values);
@@ -161,6 +165,10 @@ int ulq_feature_recognition(const char* path, const float* features, float* resu
 }
 
 int ulq_ann_training(const char* directory, const char* class_name, const float* features) {
+  if (directory == nullptr || features == nullptr || !ulq_class_name_ok(class_name)) {
+    warn("class name refused", class_name == nullptr ? "(null)" : class_name);
+    return kToolTrainFiles;
+  }
   UlqNetScope net;
   ulq_initialize_weights();
   ulq_get_features(features);
@@ -183,6 +191,9 @@ int ulq_ann_training(const char* directory, const char* class_name, const float*
 
 int drlQevTrain(const char* class_name, const char* directory, const float* radial, int n_radial,
                 const float* features) {
+  if (directory == nullptr || features == nullptr || (radial == nullptr && n_radial > 0)) {
+    return kToolNoImage;
+  }
   if (!ulq_class_name_ok(class_name)) {
     warn("class name refused", class_name == nullptr ? "(null)" : class_name);
     return kToolTrainFiles;
@@ -209,6 +220,9 @@ int drlQevTrain(const char* class_name, const char* directory, const float* radi
 
 int drlQevRecognize(const char* directory, const char* label, const float* features,
                     const float* radial, int n_radial) {
+  if (directory == nullptr || label == nullptr || features == nullptr || radial == nullptr) {
+    return kToolNoImage;
+  }
   if (n_radial < 1 || n_radial > kMaxRadialSamples) {
     throw DrlFatalException("drlQevRecognize", "Number of radial samples out of range.",
                             static_cast<uint32_t>(n_radial));
@@ -253,7 +267,7 @@ int drlQevRecognize(const char* directory, const char* label, const float* featu
         for (; got < n_radial; ++got) {
           int index = 0;
           float value = 0.0f;
-          if (std::fscanf(rf.get(), "%i %e ", &index, &value) != 2) break;
+          if (std::fscanf(rf.get(), "%i %e ", &index, &value) != 2 || !std::isfinite(value)) break;
           profile[static_cast<std::size_t>(got)] = value;
         }
       }

@@ -20,12 +20,15 @@ void ulq_floatsort(float* values, int count) {
 }
 
 void ulq_list_sort(float* scores, char (*names)[kUlqNameRow], int count) {
+  // A score that is not a number goes last: compared plainly it would never move, and nothing
+  // would sort past it.
+  const auto after = [](float a, float b) { return (std::isnan(a) && !std::isnan(b)) || a > b; };
   char name[kUlqNameRow];
   for (int i = 1; i < count; ++i) {
     const float v = scores[i];
     std::memcpy(name, names[i], sizeof name);
     int j = i - 1;
-    while (j >= 0 && scores[j] > v) {
+    while (j >= 0 && after(scores[j], v)) {
       scores[j + 1] = scores[j];
       std::memcpy(names[j + 1], names[j], sizeof name);
       --j;

@@ -71,7 +71,8 @@ std::size_t ulq_byte_count(const ULQIMAGE& image) {
 
 void ulq_check_image(const char* who, const ULQIMAGE* image, int bytes_per_pixel) {
   if (image == nullptr || image->width < 0 || image->height < 0 ||
-      image->pixel_count != image->width * image->height ||
+      static_cast<int64_t>(image->pixel_count) !=
+          static_cast<int64_t>(image->width) * static_cast<int64_t>(image->height) ||
       (bytes_per_pixel != 0 && image->bytes_per_pixel != bytes_per_pixel) ||
       image->bytes_per_pixel <= 0 || ulq_byte_count(*image) > image->buffer_size) {
     throw DrlFatalException(who, "Image missing or of the wrong size.");

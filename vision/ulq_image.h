@@ -76,7 +76,7 @@ void ulq_check_image(const char* who, const ULQIMAGE* image, int bytes_per_pixel
 // Frees a slot when the scope ends, whatever way it ends.
 class UlqSlotGuard {
  public:
-  explicit UlqSlotGuard(int slot) : slot_(slot) {}
+  explicit UlqSlotGuard(int slot) : slot_(slot) { ulq_slot(slot); }
   ~UlqSlotGuard() { ulqimag[static_cast<std::size_t>(slot_)].reset(); }
   UlqSlotGuard(const UlqSlotGuard&) = delete;
   UlqSlotGuard& operator=(const UlqSlotGuard&) = delete;

@@ -1,6 +1,7 @@
 #include "vision/ulq_ops.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -388,6 +389,12 @@ void ulq_groi(int window_width, int window_height, int centre_x, int centre_y,
   ulq_check_image("ulq_groi", source);
   if (window_width < 0 || window_height < 0 || window_width > 65535 || window_height > 65535) {
     throw DrlFatalException("ulq_groi", "Window size out of range.");
+  }
+  // Keeps centre +- half a window inside int.
+  constexpr int kCentreLimit = INT_MAX - 65536;
+  if (centre_x > kCentreLimit || centre_x < -kCentreLimit || centre_y > kCentreLimit ||
+      centre_y < -kCentreLimit) {
+    throw DrlFatalException("ulq_groi", "Window centre out of range.");
   }
   auto bounds = [](int size, int centre, int* lo, int* hi) {
     *lo = (size % 2 == 0) ? centre - (size - 1) / 2 : centre - size / 2;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "tests/vision/vision_test_util.h"
 #include "tools/vision_tables/silhouettes.h"
 #include "vision/file_tool.h"
+#include "vision/measure.h"
+#include "vision/ulq_arrays.h"
 #include "vision/recognizer.h"
 
 namespace drl::vision {
@@ -168,6 +171,22 @@ TEST_F(VisionFileTool, ErrorsAreReported) {
   std::memset(row->pixels.get(), 50, 120);
   EXPECT_EQ(ulq_dralo_control(1, 0, "", "egg", dir_.c_str(), 1, 1, 1, 0, 1, 1, 100), kToolSegmentFailed);
   for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(ulq_slot(slot), nullptr);
+  // The training entry itself refuses names that leave the folder, and null arguments.
+  const float features[kFeatureCount] = {};
+  EXPECT_EQ(ulq_ann_training(dir_.c_str(), "../escaped", features), kToolTrainFiles);
+  EXPECT_NE(access((dir_ + "/../escaped_W.DAT").c_str(), F_OK), 0);
+  EXPECT_EQ(drlQevTrain("egg", nullptr, nullptr, 0, features), kToolNoImage);
+  EXPECT_EQ(drlQevRecognize(nullptr, "l", features, features, 1), kToolNoImage);
+}
+
+TEST(VisionListSort, ScoresThatAreNotNumbersGoLast) {
+  float scores[4] = {std::nanf(""), 2.0f, 1.0f, 3.0f};
+  char names[4][kUlqNameRow] = {"nan", "two", "one", "three"};
+  ulq_list_sort(scores, names, 4);
+  EXPECT_STREQ(names[0], "one");
+  EXPECT_STREQ(names[1], "two");
+  EXPECT_STREQ(names[2], "three");
+  EXPECT_STREQ(names[3], "nan");
 }
 
 TEST_F(VisionFileTool, HostileClassListsCauseNoOverflowAndNoStaleData) {
@@ -186,13 +205,21 @@ TEST_F(VisionFileTool, HostileClassListsCauseNoOverflowAndNoStaleData) {
   writeFile(path("shortf-F.DAT"), "shortf\n1.0\n2.0\n");
   writeFile(path("shortf_W.DAT"), w);
   writeFile(path("shortf-R.DAT"), readFile(path("spool-R.DAT")));
-  std::string list = "star\nshort\nnor\nshortf\nghost\n../star\n" + std::string(300, 'q') + "\nspool\n";
+  // A feature file holding "nan" would rank its class first: it is as bad as a short one.
+  std::string features = readFile(path("spool-F.DAT"));
+  const std::size_t line = features.find('\n', features.find('\n') + 1);
+  features.replace(line + 1, features.find('\n', line + 1) - line - 1, "nan");
+  writeFile(path("nanf-F.DAT"), features);
+  writeFile(path("nanf_W.DAT"), w);
+  writeFile(path("nanf-R.DAT"), readFile(path("spool-R.DAT")));
+  std::string list = "star\nshort\nnor\nshortf\nnanf\nghost\n../star\n" + std::string(300, 'q') +
+                     "\nspool\n";
   for (int i = 0; i < 1025; ++i) list += "star\n";
   writeFile(path("TLIST.TXT"), list);
   scene({{5, at(170, 150, 15)}});
   ASSERT_EQ(run(0, "h", nullptr), 0);
-  // 1024 names read: star, the six refused or broken ones, spool, then 1016 times star.
-  EXPECT_EQ(nt, 2 + 1016);
+  // 1024 names read: star, the seven refused or broken ones, spool, then 1015 times star.
+  EXPECT_EQ(nt, 2 + 1015);
   EXPECT_STREQ(t_class[0], "spool");
   for (int i = 1; i < nt; ++i) ASSERT_STREQ(t_class[i], "star") << i;
 }
