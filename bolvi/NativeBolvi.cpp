@@ -41,11 +41,13 @@ class Trace {
   const char* name_;
 };
 
-// A controller reference from javaGrabBolvi, given back on every path.
+// A counted controller reference, given back on every path: from javaGrabBolvi (an unknown or
+// unusable handle leaves the Java exception pending) or straight from the registry.
 class Grab {
  public:
   Grab(object_access& access, int handle, int mustBeValid)
       : bolvi_(javaGrabBolvi(access, handle, mustBeValid)) {}
+  explicit Grab(Bolvi* grabbed) : bolvi_(grabbed) {}
   ~Grab() { javaReleaseBolvi(bolvi_); }
   Grab(const Grab&) = delete;
   Grab& operator=(const Grab&) = delete;
@@ -53,22 +55,6 @@ class Grab {
   explicit operator bool() const { return bolvi_ != nullptr; }
   Bolvi* operator->() const { return bolvi_; }
   Bolvi* get() const { return bolvi_; }
-
- private:
-  Bolvi* bolvi_;
-};
-
-// A reference from gBolviMgr.grabBolvi (no exception for an unknown handle), given back on
-// every path.
-class Held {
- public:
-  explicit Held(int handle) : bolvi_(gBolviMgr.grabBolvi(handle)) {}
-  ~Held() { gBolviMgr.releaseBolvi(bolvi_); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
-  explicit operator bool() const { return bolvi_ != nullptr; }
-  Bolvi* operator->() const { return bolvi_; }
 
  private:
   Bolvi* bolvi_;
@@ -197,7 +183,7 @@ int NativeBolvi_getBolviInfo(object_access& access, jhandle info, int index) {
   if (handle == 0) return 0;
   jhandle serial = 0;
   {
-    Held b(handle);
+    Grab b(gBolviMgr.grabBolvi(handle));
     if (!b) return 0;  // it vanished meanwhile
     serial = access.newString(new java_string(b->getSerialNum(), -1), 1);
   }
@@ -257,7 +243,7 @@ int NativeBolvi_restartFirmware(object_access& access, int handle) {
 
 void NativeBolvi_shutdownFirmware(int handle) {
   Trace trace("NativeBolvi_shutdownFirmware");
-  Held b(handle);
+  Grab b(gBolviMgr.grabBolvi(handle));
   if (!b) return;
   b->deviceShutdownFirmware();
   trace.end();

@@ -79,12 +79,10 @@ Result call(JNIEnv* env, jclass cls, Result fallback, Worker worker, Args... arg
 
 template <typename Worker, typename... Args>
 void callVoid(JNIEnv* env, jclass cls, Worker worker, Args... args) noexcept {
-  guarded(env, 0, [&]() -> int {
-    java_object access(env, 0);
-    access.setClass(h(cls));
-    worker(access, args...);
+  call(env, cls, 0, [worker](object_access& access, Args... a) {
+    worker(access, a...);
     return 0;
-  });
+  }, args...);
 }
 
 }  // namespace

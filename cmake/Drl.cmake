@@ -276,3 +276,12 @@ function(drl_java_classes_without target source)
   add_dependencies(${target} ${source})
   set_target_properties(${target} PROPERTIES DRL_CLASS_DIR "${_dir}" DRL_CLASS_STAMP "${_stamp}")
 endfunction()
+
+# A test that holds a library built by drl_add_shipped_library to its export lists.
+function(drl_add_export_check test library)
+  add_test(NAME ${test}
+           COMMAND sh "${PROJECT_SOURCE_DIR}/tests/exports/check_exports.sh" $<TARGET_FILE:${library}>
+                   $<TARGET_PROPERTY:${library},DRL_EXPORTS_FILE>
+                   $<TARGET_PROPERTY:${library},DRL_VERSION_NODE>)
+  set_tests_properties(${test} PROPERTIES LABELS "unit;exports")
+endfunction()

@@ -1,1 +1,1 @@
-// Placeholder translation unit for a library whose sources have not landed.
+// The translation unit of drlLumoraLib until its C API lands: the library carries only the support core.
