@@ -1,0 +1,91 @@
+#include "camera/JavaExceptions.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "support/drl_helpers.h"
+#include "support/mutf8.h"
+
+namespace drl {
+
+std::string fatalExceptionText(const DrlFatalException& e) {
+  std::string text;
+  const char* who = e.who();
+  const char* what = e.what();
+  if (who != nullptr && *who != '\0') {
+    text.append(" ").append(who).append("()\n");
+  }
+  if (what != nullptr && *what != '\0') {
+    text.append(" ").append(what).append("\n");
+  }
+  if (e.why() != 0) {
+    text.append(" Error Code: ")
+        .append(std::to_string(static_cast<int32_t>(e.why())))
+        .append("\n");
+  }
+  return text;
+}
+
+namespace {
+
+// Deletes a local reference when the scope ends.
+struct LocalRef {
+  JNIEnv* env;
+  jobject ref;
+  ~LocalRef() {
+    if (ref != nullptr) env->DeleteLocalRef(ref);
+  }
+};
+
+}  // namespace
+
+void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, const char* msg,
+                        const char* fatalText) {
+  env->ExceptionClear();
+  LocalRef cls{env, env->FindClass(classPath)};
+  if (cls.ref == nullptr) {
+    env->ExceptionClear();
+    drlFatal(fatalText);
+  }
+  std::string text = prefix != nullptr ? prefix : "";
+  if (msg != nullptr) text += msg;
+  // Our own decoder accepts any bytes, so a driver's text can never upset the VM.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const int len = static_cast<int>(text.size());
+  std::vector<jchar> units(static_cast<size_t>(sizeofJavaUtf8String(bytes, len)) + 1);
+  const int count = javaUtf8ToStringData(bytes, len, units.data());
+  LocalRef jtext{env, env->NewString(units.data(), count)};
+  jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.ref), "<init>", "(Ljava/lang/String;)V");
+  if (jtext.ref == nullptr || ctor == nullptr) {
+    // Out of memory or an odd class: an OutOfMemoryError or NoSuchMethodError is pending; keep it
+    // rather than throwing a text we could not build.
+    if (!env->ExceptionCheck()) env->ThrowNew(static_cast<jclass>(cls.ref), "");
+    return;
+  }
+  LocalRef ex{env, env->NewObject(static_cast<jclass>(cls.ref), ctor, jtext.ref)};
+  if (ex.ref != nullptr) {
+    env->Throw(static_cast<jthrowable>(ex.ref));
+  }
+}
+
+void throwRuntimeEx(JNIEnv* env, const char* prefix, const char* msg) {
+  throwJavaException(env, "java/lang/RuntimeException", prefix, msg,
+                     "Failed to locate Java class java.lang.RuntimeException");
+}
+
+void throwRuntimeExFromStdEx(JNIEnv* env, const char* prefix, const std::exception& e) {
+  throwRuntimeEx(env, prefix, e.what());
+}
+
+void throwRuntimeExFromDrlEx(JNIEnv* env, const char* prefix, const DrlFatalException& e) {
+  std::string text;
+  try {
+    text = fatalExceptionText(e);
+  } catch (...) {
+    // No memory for the text: the bare prefix still tells Java what happened.
+  }
+  throwRuntimeEx(env, prefix, text.c_str());
+}
+
+}  // namespace drl
