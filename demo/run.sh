@@ -24,7 +24,7 @@ for l in libdrlBolviJni.so libdrlLumoraLib.so; do
          awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" && NF >= 8 && $8 ~ /@/ {print $8}' |
          sed 's/@.*//' | sort)
   node=$(readelf -V -W "$build/libs/$l" | sed -n 's/.*Flags: BASE.*//; s/.*Name: \(drl[A-Za-z]*_[0-9.]*\).*/\1/p' | head -n 1)
-  echo "$l exports $(printf '%s' "$syms" | grep -c . || true) symbols under version node ${node:-(none)}"
+  echo "$l exports $(printf '%s' "$syms" | grep -c . || true) symbols under the symbol version node ${node:-(none)}"
   if [ -n "$syms" ]; then
     printf '%s\n' "$syms" | sed 's/^Java_com_dralo_bolvi_NativeBolvi_/NativeBolvi./' |
       tr '\n' ' ' | fold -s -w 96 | sed 's/^/  /'

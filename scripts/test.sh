@@ -17,6 +17,9 @@ if [ "${1:-}" = "--tsan" ]; then
   exit 0
 fi
 
+phase() { printf '\n==== %s ====\n\n' "$1"; }
+
+phase "1/2: clang ASan+UBSan build (build-asan): tests that need no Java VM, and the fuzz targets"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRL_SANITIZE=address -DDRL_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDRL_BENCH=OFF
 cmake --build build-asan -j "$jobs"
@@ -24,6 +27,7 @@ ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan -LE jvm -j "$jobs" --output-on-failure
 
+phase "2/2: g++ build (build): every test, Java VM tests under -Xcheck:jni, export checks"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure

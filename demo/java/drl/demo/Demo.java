@@ -37,6 +37,32 @@ public final class Demo {
         System.out.println(text);
     }
 
+    /** Linux errno names of the codes a controller can fail with. */
+    private static final String[][] ERRNO_NAMES = {
+        {"1", "EPERM"}, {"2", "ENOENT"}, {"4", "EINTR"}, {"5", "EIO"}, {"11", "EAGAIN"},
+        {"12", "ENOMEM"}, {"13", "EACCES"}, {"16", "EBUSY"}, {"19", "ENODEV"}, {"22", "EINVAL"},
+        {"32", "EPIPE"}, {"71", "EPROTO"}, {"75", "EOVERFLOW"}, {"103", "ECONNABORTED"},
+        {"104", "ECONNRESET"}, {"108", "ESHUTDOWN"}, {"110", "ETIMEDOUT"},
+    };
+
+    /** The message with the name of its "ErrCode: 0x..." beside the raw code, e.g. "(-19 ENODEV)". */
+    static String withErrorName(String message) {
+        java.util.regex.Matcher m =
+                java.util.regex.Pattern.compile("ErrCode: 0x([0-9a-fA-F]{8})").matcher(message);
+        if (!m.find()) {
+            return message;
+        }
+        int code = (int) Long.parseLong(m.group(1), 16);
+        String name = "unknown code";
+        for (String[] e : ERRNO_NAMES) {
+            if (Integer.parseInt(e[0]) == -code) {
+                name = "-" + e[0] + " " + e[1];
+            }
+        }
+        return message.substring(0, m.end()) + " (" + (code < 0 ? name : String.valueOf(code)) + ")"
+                + message.substring(m.end());
+    }
+
     private static String hex(byte[] bytes, int n) {
         StringBuilder sb = new StringBuilder();
         for (int i = 0; i < n; ++i) {
@@ -83,8 +109,11 @@ public final class Demo {
     }
 
     private void run() throws Exception {
-        say("A session with a Bolvi controller through libdrlBolviJni.so (library version "
-                + String.format("0x%08x", NativeBolvi.getLibVersion32()) + ").");
+        int version = NativeBolvi.getLibVersion32();
+        say("A session with a Bolvi controller through libdrlBolviJni.so: its own version word is "
+                + String.format("0x%08x (%d.%d.%d.%d)", version, version >>> 24, (version >> 16) & 0xff,
+                        (version >> 8) & 0xff, version & 0xff)
+                + "; the symbol version node of its exports is listed at the end.");
         say("No controller is plugged in here: a simulated usbfs under " + sim.root()
                 + " stands in for /proc/bus/usb.");
         say("");
@@ -137,7 +166,7 @@ public final class Demo {
             }
             throw new IllegalStateException("the unplugged controller still reads");
         } catch (NativeBolviException e) {
-            say("  the next read throws NativeBolviException: " + e.getMessage());
+            say("  the next read throws NativeBolviException: " + withErrorName(e.getMessage()));
         }
         say("  isGhost = " + NativeBolvi.isGhost(handle));
         NativeBolvi.closeQueues(handle);
@@ -150,7 +179,7 @@ public final class Demo {
         try {
             NativeBolvi.getSerialNumber(handle);
         } catch (NativeBolviException e) {
-            say("  the old handle is gone: " + e.getMessage());
+            say("  the old handle is gone: " + withErrorName(e.getMessage()));
         }
     }
 }
