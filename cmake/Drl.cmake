@@ -19,15 +19,57 @@ if(DRL_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "DRL_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
 endif()
 
-# JVM tests need an uninstrumented process: the VM and the sanitizers' runtimes do not mix.
+# JVM tests run unsanitized, and in the clang ASan+UBSan build too: a `java` process then loads
+# the sanitizer runtime first (LD_PRELOAD), and every VM process leaves the VM its own signals.
+# ThreadSanitizer and the VM do not mix: the TSan build keeps them out.
+option(DRL_JVM_SANITIZED "Run the Java VM tests in the ASan+UBSan build (clang)" ON)
+set(DRL_JVM_TESTS OFF)
+set(DRL_JVM_TEST_ENV "")
+set(DRL_ASAN_RUNTIME "")
 if(DRL_SANITIZE STREQUAL "")
   set(DRL_JVM_TESTS ON)
-else()
-  set(DRL_JVM_TESTS OFF)
+elseif(DRL_SANITIZE STREQUAL "address" AND DRL_JVM_SANITIZED AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+                  OUTPUT_VARIABLE DRL_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${DRL_ASAN_RUNTIME}" OR NOT EXISTS "${DRL_ASAN_RUNTIME}")
+    message(FATAL_ERROR "No ASan runtime for Java VM tests (${DRL_ASAN_RUNTIME}): install libclang-rt-14-dev "
+                        "or configure with -DDRL_JVM_SANITIZED=OFF")
+  endif()
+  set(DRL_JVM_TESTS ON)
+  # The VM handles SEGV, BUS and FPE itself; the leak checker cannot run inside a VM (it aborts
+  # at exit), so leaks of VM processes are measured by bounded loops instead.
+  set(DRL_JVM_TEST_ENV
+      "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:detect_leaks=0:verify_asan_link_order=0:detect_stack_use_after_return=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 
 set(DRL_JNI_FAIL_REGEX "WARNING in native method" "FATAL ERROR" "WARNING: JNI local refs"
-    "Exception in thread")
+    "Exception in thread" "ERROR: AddressSanitizer" "runtime error:")
+
+# The environment of a `java` process of a test: the test's own entries, with the sanitizer
+# runtime after the test's own preload.
+function(_drl_java_process_env out)
+  set(_env "")
+  set(_preloaded OFF)
+  foreach(_e IN LISTS ARGN)
+    if(DRL_ASAN_RUNTIME AND _e MATCHES "^LD_PRELOAD=(.*)$")
+      set(_list "${CMAKE_MATCH_1}")
+      string(FIND "${_list}" "${DRL_ASAN_RUNTIME}" _at)
+      if(_at LESS 0)
+        string(APPEND _list ":${DRL_ASAN_RUNTIME}")
+      endif()
+      list(APPEND _env "LD_PRELOAD=${_list}")
+      set(_preloaded ON)
+    else()
+      list(APPEND _env "${_e}")
+    endif()
+  endforeach()
+  if(DRL_ASAN_RUNTIME AND NOT _preloaded)
+    list(APPEND _env "LD_PRELOAD=${DRL_ASAN_RUNTIME}")
+  endif()
+  list(APPEND _env ${DRL_JVM_TEST_ENV})
+  set(${out} "${_env}" PARENT_SCOPE)
+endfunction()
 
 function(drl_component_enabled component out)
   if(component IN_LIST DRL_COMPONENTS)
@@ -153,7 +195,7 @@ function(drl_add_jvm_gtest name)
   set(_opts "-Xcheck:jni" "-Djava.class.path=${_cp_str}" ${A_JVM_OPTIONS})
   string(REPLACE ";" "\n" _opts_str "${_opts}")
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env "DRL_TEST_JVM_OPTIONS=${_opts_str}"
-           ${A_ENVIRONMENT} $<TARGET_FILE:${name}> ${A_ARGS})
+           ${DRL_JVM_TEST_ENV} ${A_ENVIRONMENT} $<TARGET_FILE:${name}> ${A_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "jvm" TIMEOUT 300
                        FAIL_REGULAR_EXPRESSION "${DRL_JNI_FAIL_REGEX}")
 endfunction()
@@ -170,8 +212,9 @@ function(drl_add_junit_test name)
   list(APPEND _cp "${DRL_JUNIT_JAR}" "${DRL_HAMCREST_JAR}")
   string(REPLACE ";" ":" _cp_str "${_cp}")
   string(REPLACE ";" ":" _lp_str "${A_LIBRARY_DIRS}")
+  _drl_java_process_env(_env ${A_ENVIRONMENT})
   add_test(NAME ${name}
-           COMMAND ${CMAKE_COMMAND} -E env ${A_ENVIRONMENT}
+           COMMAND ${CMAKE_COMMAND} -E env ${_env}
                    "${DRL_JAVA}" -Xcheck:jni "-Djava.library.path=${_lp_str}" ${A_JVM_OPTIONS}
                    -cp "${_cp_str}" org.junit.runner.JUnitCore ${A_TESTS})
   set_tests_properties(${name} PROPERTIES LABELS "jvm" TIMEOUT 300

@@ -18,8 +18,22 @@
 
 #include "tests/bolvi_linux/sim/sim_bridge.h"
 
+/* The next definition after this interposer, whatever the load order. A sanitizer's interceptor
+ * is taken when it lies in this same object (a test binary) or after it; one that was loaded
+ * ahead of a preloaded interposer forwards to the next definition after itself, which is ours,
+ * so calling it would recurse until the stack overflows. */
+static int sameObject(const void* a, const void* b) {
+  Dl_info ia, ib;
+  if (dladdr(a, &ia) == 0 || dladdr(b, &ib) == 0) return 0;
+  return ia.dli_fbase == ib.dli_fbase;
+}
+
 static void* resolve(const char* name, const char* interceptor) {
-  void* f = dlsym(RTLD_DEFAULT, interceptor);
+  void* f = dlsym(RTLD_NEXT, interceptor);
+  if (f == NULL) {
+    f = dlsym(RTLD_DEFAULT, interceptor);
+    if (f != NULL && !sameObject(f, (const void*)&resolve)) f = NULL;
+  }
   if (f == NULL) f = dlsym(RTLD_NEXT, name);
   return f;
 }
