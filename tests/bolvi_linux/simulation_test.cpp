@@ -100,5 +100,22 @@ TEST_F(SimulationTest, DeviceListFromText) {
   EXPECT_FALSE(drl::usbsim::parseDeviceList("A:b:x", &list));
 }
 
+// A long run must not grow the simulation: the OUT record keeps only its newest part.
+TEST(SimFirmwareRecord, OutRecordStaysBounded) {
+  SimFirmware fw{DeviceConfig{}};
+  std::vector<uint8_t> msg(100);
+  const size_t sends = 3 * SimFirmware::kOutStreamKept / msg.size();
+  for (size_t i = 0; i < sends; ++i) {
+    msg[0] = static_cast<uint8_t>(i);
+    ASSERT_EQ(fw.bulkOut(msg.data(), static_cast<int>(msg.size())), 100);
+  }
+  EXPECT_EQ(fw.outTransfers.size(), SimFirmware::kOutTransfersKept);
+  EXPECT_EQ(fw.outTransfers.back()[0], static_cast<uint8_t>(sends - 1));
+  EXPECT_LE(fw.outStream.size(), 2 * SimFirmware::kOutStreamKept);
+  EXPECT_GE(fw.outStream.size(), SimFirmware::kOutStreamKept);
+  EXPECT_EQ(fw.outStreamDropped + fw.outStream.size(), sends * msg.size());
+  EXPECT_EQ(fw.outStream[fw.outStream.size() - msg.size()], static_cast<uint8_t>(sends - 1));
+}
+
 }  // namespace
 }  // namespace drl::usbsim::test

@@ -133,7 +133,14 @@ int SimFirmware::bulkOut(const uint8_t* data, int length) {
       break;
   }
   outTransfers.emplace_back(data, data + length);
+  if (outTransfers.size() > kOutTransfersKept) outTransfers.pop_front();
   outStream.insert(outStream.end(), data, data + length);
+  if (outStream.size() > 2 * kOutStreamKept) {
+    // Dropping half at a time keeps the cost per byte constant.
+    const size_t drop = outStream.size() - kOutStreamKept;
+    outStream.erase(outStream.begin(), outStream.begin() + static_cast<std::ptrdiff_t>(drop));
+    outStreamDropped += drop;
+  }
   return length;
 }
 

@@ -90,9 +90,14 @@ class SimFirmware {
   bool partialFirmwareBlocks = false;
   int statusReplyLength = 4;  // bytes of the status reply, at most wLength
 
-  // What the device has received.
+  // What the device has received, bounded so that long runs measure the library and not the
+  // simulation: the newest kOutTransfersKept transfers, and the stream's newest bytes (at least
+  // kOutStreamKept of them; outStreamDropped counts the older bytes let go).
+  static constexpr size_t kOutTransfersKept = 1024;
+  static constexpr size_t kOutStreamKept = size_t{1} << 20;
   std::vector<uint8_t> outStream;
-  std::vector<std::vector<uint8_t>> outTransfers;
+  uint64_t outStreamDropped = 0;
+  std::deque<std::vector<uint8_t>> outTransfers;
   std::vector<ControlRecord> vendorRequests;
   std::vector<FirmwareBlock> firmwareBlocks;
   int shutdownRequests = 0;

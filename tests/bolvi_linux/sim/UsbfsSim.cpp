@@ -401,23 +401,22 @@ int UsbfsSim::beforeClose(int fd) {
   std::lock_guard<std::mutex> lock(m_);
   auto it = fds_.find(fd);
   if (it == fds_.end()) return 0;
+  // Forgotten before the real close: once the number is free, another thread's open may get it,
+  // and that file must not be answered as this device.
+  ++closes_;
+  // The kernel kills every URB of the descriptor and releases its interfaces; nothing is
+  // written to user memory any more.
+  Device& d = device(it->second->devId);
+  if (d.claimedBy == fd) d.claimedBy = -1;
+  fds_.erase(it);
   return takeEintr(Call::Close) ? -EINTR : 0;
 }
 
 void UsbfsSim::afterClose(int fd, int realResult, int realErrno) {
+  (void)fd;
   SimScope scope;
   std::lock_guard<std::mutex> lock(m_);
-  auto it = fds_.find(fd);
-  if (it != fds_.end()) {
-    ++closes_;
-    // The kernel kills every URB of the descriptor and releases its interfaces; nothing is
-    // written to user memory any more.
-    Device& d = device(it->second->devId);
-    if (d.claimedBy == fd) d.claimedBy = -1;
-    fds_.erase(it);
-  } else if (realResult < 0 && realErrno == EBADF && active_) {
-    ++failedCloses_;
-  }
+  if (realResult < 0 && realErrno == EBADF && active_) ++failedCloses_;
 }
 
 void UsbfsSim::complete(FdState& fs, std::shared_ptr<Urb> urb) {

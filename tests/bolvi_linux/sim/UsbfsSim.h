@@ -107,8 +107,10 @@ class UsbfsSim {
   // Called instead of poll when fds holds a simulated descriptor.
   int poll(struct pollfd* fds, nfds_t n, int timeoutMs,
            const std::function<int(struct pollfd*, nfds_t, int)>& realPoll);
-  // Before the real close: an injected EINTR (-EINTR; the descriptor is closed all the same).
+  // Before the real close: forgets the descriptor; returns an injected EINTR (-EINTR; the
+  // descriptor is closed all the same) or 0.
   int beforeClose(int fd);
+  // After a real close of a descriptor the simulation did not own: counts double closes.
   void afterClose(int fd, int realResult, int realErrno);
 
  private:

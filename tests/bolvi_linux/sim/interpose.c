@@ -130,12 +130,10 @@ int close(int fd) {
     if (r < 0 && errno == EBADF && drl_usbsim_active()) drl_usbsim_after_close(fd, r, EBADF);
     return r;
   }
+  /* Forgets the descriptor first: the number may be reused the moment the real close ends. */
   int injected = drl_usbsim_before_close(fd);
   int r = real_close()(fd);
-  int e = errno;
-  drl_usbsim_after_close(fd, r, e);
   if (injected < 0 && r == 0) return fail(injected); /* Linux: closed, yet EINTR */
-  errno = e;
   return r;
 }
 
