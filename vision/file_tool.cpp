@@ -1,10 +1,17 @@
 #include "vision/file_tool.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/DrlFatalException.h"
@@ -43,6 +50,67 @@ bool finishWrite(File file) {
   if (!file) return false;
   const bool ok = std::ferror(file.get()) == 0;
   return std::fclose(file.release()) == 0 && ok;
+}
+
+// The files of one class training: each is written under a temporary name beside its final one,
+// and all are renamed into place only once every one of them is complete, so a failed training
+// leaves the class's old files as they were. Temporary files left uncommitted are removed.
+class StagedFiles {
+ public:
+  StagedFiles() = default;
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+  ~StagedFiles() {
+    for (const Entry& e : entries_) {
+      if (!e.committed) ::unlink(e.temp.c_str());
+    }
+  }
+
+  // A new temporary file for `final_path`, opened for writing ("wb" or "w"). Created like the
+  // final file would be (mode 0666 less the umask), never over an existing one.
+  File open(const std::string& final_path, const char* mode) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string temp = final_path + ".tmp" + std::to_string(::getpid()) + "." +
+                         std::to_string(counter.fetch_add(1));
+      const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return File();
+      }
+      entries_.push_back({final_path, temp, false});
+      File f(::fdopen(fd, mode));
+      if (!f) ::close(fd);
+      return f;
+    }
+    return File();
+  }
+
+  // Renames every file into place, the last staged first (the network state, whose name a
+  // reader takes as the sign of a trained class); false when a rename failed.
+  bool commit() {
+    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
+      if (std::rename(e->temp.c_str(), e->final_path.c_str()) != 0) return false;
+      e->committed = true;
+    }
+    return true;
+  }
+
+ private:
+  struct Entry {
+    std::string final_path;
+    std::string temp;
+    bool committed;
+  };
+  std::vector<Entry> entries_;
+};
+
+bool writeTrainingState(File f) {
+  if (!f) return false;
+  double state[kNetStateSize];
+  ulq_get_state(state);
+  const bool written = std::fwrite(state, sizeof(double), kNetStateSize, f.get()) == kNetStateSize;
+  return finishWrite(std::move(f)) && written;
 }
 
 // The reader takes the lower-case name when that file exists, else the upper-case one that the
@@ -121,12 +189,7 @@ void ulq_get_features(const float* features) {
 }
 
 int ulq_write_out_training(const char* path) {
-  File f = openFile(path, "wb");
-  if (!f) return -1;
-  double state[kNetStateSize];
-  ulq_get_state(state);
-  const bool written = std::fwrite(state, sizeof(double), kNetStateSize, f.get()) == kNetStateSize;
-  return finishWrite(std::move(f)) && written ? 0 : -1;
+  return writeTrainingState(openFile(path, "wb")) ? 0 : -1;
 }
 
 int ulq_read_in_training(const char* path) {
@@ -164,11 +227,12 @@ int ulq_feature_recognition(const char* path, const float* features, float* resu
   return 0;
 }
 
-int ulq_ann_training(const char* directory, const char* class_name, const float* features) {
-  if (directory == nullptr || features == nullptr || !ulq_class_name_ok(class_name)) {
-    warn("class name refused", class_name == nullptr ? "(null)" : class_name);
-    return kToolTrainFiles;
-  }
+namespace {
+
+// Trains the network on the features and stages its state file; then commits the staged files
+// and appends the class to the class list.
+int trainAndCommit(const char* directory, const char* class_name, const float* features,
+                   StagedFiles& staged) {
   UlqNetScope net;
   ulq_initialize_weights();
   ulq_get_features(features);
@@ -176,8 +240,12 @@ int ulq_ann_training(const char* directory, const char* class_name, const float*
   // Training starts from the generator's second draw after the seed.
   ulq_initialize_weights();
   ulq_network();
-  if (ulq_write_out_training(ulq_data_path(directory, class_name, "_W.DAT").c_str()) != 0) {
+  if (!writeTrainingState(staged.open(ulq_data_path(directory, class_name, "_W.DAT"), "wb"))) {
     warn("network state not written", class_name);
+    return kToolTrainState;
+  }
+  if (!staged.commit()) {
+    warn("class files not renamed into place", class_name);
     return kToolTrainState;
   }
   File list = openFile(ulq_data_path(directory, "TLIST", ".TXT"), "a");
@@ -189,6 +257,17 @@ int ulq_ann_training(const char* directory, const char* class_name, const float*
   return kToolOk;
 }
 
+}  // namespace
+
+int ulq_ann_training(const char* directory, const char* class_name, const float* features) {
+  if (directory == nullptr || features == nullptr || !ulq_class_name_ok(class_name)) {
+    warn("class name refused", class_name == nullptr ? "(null)" : class_name);
+    return kToolTrainFiles;
+  }
+  StagedFiles staged;
+  return trainAndCommit(directory, class_name, features, staged);
+}
+
 int drlQevTrain(const char* class_name, const char* directory, const float* radial, int n_radial,
                 const float* features) {
   if (directory == nullptr || features == nullptr || (radial == nullptr && n_radial > 0)) {
@@ -198,7 +277,8 @@ int drlQevTrain(const char* class_name, const char* directory, const float* radi
     warn("class name refused", class_name == nullptr ? "(null)" : class_name);
     return kToolTrainFiles;
   }
-  File ff = openFile(ulq_data_path(directory, class_name, "-F.DAT"), "w");
+  StagedFiles staged;
+  File ff = staged.open(ulq_data_path(directory, class_name, "-F.DAT"), "w");
   if (ff) {
     std::fprintf(ff.get(), "%s\n", class_name);
     for (int i = 0; i < kFeatureCount; ++i) std::fprintf(ff.get(), "%12.10e\n", static_cast<double>(features[i]));
@@ -207,7 +287,7 @@ int drlQevTrain(const char* class_name, const char* directory, const float* radi
     warn("feature file not written", class_name);
     return kToolTrainFiles;
   }
-  File rf = openFile(ulq_data_path(directory, class_name, "-R.DAT"), "w");
+  File rf = staged.open(ulq_data_path(directory, class_name, "-R.DAT"), "w");
   if (rf) {
     for (int i = 0; i < n_radial; ++i) std::fprintf(rf.get(), "%i\t%e\n", i, static_cast<double>(radial[i]));
   }
@@ -215,7 +295,7 @@ int drlQevTrain(const char* class_name, const char* directory, const float* radi
     warn("profile file not written", class_name);
     return kToolTrainFiles;
   }
-  return ulq_ann_training(directory, class_name, features);
+  return trainAndCommit(directory, class_name, features, staged);
 }
 
 int drlQevRecognize(const char* directory, const char* label, const float* features,

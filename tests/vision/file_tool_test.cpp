@@ -1,7 +1,11 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +181,53 @@ TEST_F(VisionFileTool, ErrorsAreReported) {
   EXPECT_NE(access((dir_ + "/../escaped_W.DAT").c_str(), F_OK), 0);
   EXPECT_EQ(drlQevTrain("egg", nullptr, nullptr, 0, features), kToolNoImage);
   EXPECT_EQ(drlQevRecognize(nullptr, "l", features, features, 1), kToolNoImage);
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A training that fails at its network file (the largest of the three: a file-size limit lets the
+// other two through) leaves the class's old files byte for byte, and no temporary file behind.
+TEST_F(VisionFileTool, FailedTrainingChangesNoClassFile) {
+  float features[kFeatureCount];
+  for (int i = 0; i < kFeatureCount; ++i) features[i] = 0.01f * static_cast<float>(i + 1);
+  std::vector<float> radial(36, 1.0f / 36);
+  ASSERT_EQ(drlQevTrain("egg", dir_.c_str(), radial.data(), 36, features), kToolOk);
+  const std::vector<std::string> names = {"TLIST.TXT", "egg-F.DAT", "egg-R.DAT", "egg_W.DAT"};
+  ASSERT_EQ(entries(dir_), names);
+  std::vector<std::string> before;
+  for (const auto& n : names) before.push_back(readFile(path(n)));
+
+  features[0] = 0.5f;
+  radial[0] = 0.25f;
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const rlimit small{4096, old.rlim_max};
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int status = drlQevTrain("egg", dir_.c_str(), radial.data(), 36, features);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(status, kToolTrainState);
+  EXPECT_EQ(entries(dir_), names) << "no temporary file is left";
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(readFile(path(names[i])) == before[i]) << names[i];
+
+  // Without the limit the same training replaces the files and lists the class again.
+  ASSERT_EQ(drlQevTrain("egg", dir_.c_str(), radial.data(), 36, features), kToolOk);
+  EXPECT_EQ(entries(dir_), names);
+  EXPECT_TRUE(readFile(path("egg-F.DAT")) != before[1]);
+  EXPECT_TRUE(readFile(path("egg-R.DAT")) != before[2]);
+  EXPECT_EQ(readFile(path("TLIST.TXT")), "egg\negg\n");
 }
 
 TEST(VisionListSort, ScoresThatAreNotNumbersGoLast) {
