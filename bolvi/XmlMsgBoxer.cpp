@@ -14,6 +14,42 @@ namespace {
 constexpr int kMatchComplete = 5;
 const char kReadSource[] = "Msg Boxer (Reader)";
 
+// Up to five bytes of a tag as they will be stored (7 bits each).
+struct Masked {
+  char bytes[5];
+  int n;
+  bool operator==(const char* tag) const { return std::memcmp(bytes, tag, static_cast<size_t>(n)) == 0; }
+  void copy(char* out, size_t count) const { std::memcpy(out, bytes, count); }
+};
+
+Masked masked(const char* in, int n) {
+  Masked m{};
+  m.n = n;
+  for (int k = 0; k < n; ++k) m.bytes[k] = static_cast<char>(in[k] & 0x7F);
+  return m;
+}
+
+// Copies body bytes masked to 7 bits, eight at a time, up to and including the first "<" among
+// whole words that fit in n; returns how many it stored. The rest is left to the byte loop.
+uint32_t copyBodyWords(const char* in, char* out, uint32_t n) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kLess = kOnes * static_cast<uint8_t>('<');
+  uint32_t k = 0;
+  while (k + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, in + k, 8);
+    word &= kLow7;
+    std::memcpy(out + k, &word, 8);
+    const uint64_t x = word ^ kLess;
+    const uint64_t hit = (x - kOnes) & ~x & kHigh;
+    if (hit != 0) return k + static_cast<uint32_t>(__builtin_ctzll(hit) / 8) + 1;
+    k += 8;
+  }
+  return k;
+}
+
 }  // namespace
 
 XmlMsgBoxer::XmlMsgBoxer(Bolvi* controller, XmlMsgQueue* queue)
@@ -24,7 +60,9 @@ XmlMsgBoxer::XmlMsgBoxer(Bolvi* controller, XmlMsgQueue* queue)
   controller_->ref();
 }
 
-XmlMsgBoxer::~XmlMsgBoxer() { freeMsg(current_); }
+XmlMsgBoxer::~XmlMsgBoxer() {
+  for (int i = 0; i < pendingCount_; ++i) freeMsg(pending_[i]);
+}
 
 void XmlMsgBoxer::run(void*) {
   bolvi_link::runLinkThread("XmlMsgBoxer::run", kReadSource, stop_, controller_, queue_,
@@ -70,11 +108,14 @@ void XmlMsgBoxer::body() {
 }
 
 int XmlMsgBoxer::startMessage() {
-  current_ = allocMsg(kBolviFirstMsgBuffer);
-  if (!current_) {
-    if (g_logLevel >= 0) log_alloc_failure(__FILE__, __LINE__, "XmlMsgBoxer::process_new_data");
-    return 0;
+  if (!work_) {
+    work_.reset(allocMsg(kBolviFirstMsgBuffer));
+    if (!work_) {
+      if (g_logLevel >= 0) log_alloc_failure(__FILE__, __LINE__, "XmlMsgBoxer::process_new_data");
+      return 0;
+    }
   }
+  current_ = work_.get();
   current_->length = 0;
   current_->matchState = 0;
   current_->waitingForStart = 1;
@@ -101,6 +142,13 @@ int XmlMsgBoxer::growMessage() {
 }
 
 int XmlMsgBoxer::process_new_data(char* data, int length) {
+  const int result = frame(data, length);
+  // Messages completed before a failure are delivered all the same.
+  flush();
+  return result;
+}
+
+int XmlMsgBoxer::frame(char* data, int length) {
   for (int i = 0; i < length; ++i) {
     if (!current_ && !startMessage()) return 0;
     _EI_MSG* msg = current_;
@@ -110,10 +158,14 @@ int XmlMsgBoxer::process_new_data(char* data, int length) {
       // to the point where the buffer must grow) in one run.
       const uint32_t room = msg->capacity - 1 - msg->length;
       const uint32_t left = static_cast<uint32_t>(length - i);
-      const uint32_t n = room < left ? room : left;
+      uint32_t n = room < left ? room : left;
       char* out = msg->buffer + msg->length;
       const char* in = data + i;
-      uint32_t k = 0;
+      uint32_t k = copyBodyWords(in, out, n);
+      if (k > 0 && out[k - 1] == '<') {
+        msg->matchState = 1;
+        n = k;  // stop here: the tag matcher takes over
+      }
       while (k < n) {
         const char c = static_cast<char>(in[k] & 0x7F);
         out[k++] = c;
@@ -125,6 +177,23 @@ int XmlMsgBoxer::process_new_data(char* data, int length) {
       msg->length += k;
       i += static_cast<int>(k) - 1;
       continue;
+    }
+    if (msg->matchState == 1 && !msg->closingTag && msg->length + 6 < msg->capacity) {
+      // The exact tags "<msg>" and "</msg>" in one step: the same result as matching them
+      // byte by byte, which stays for every other form and for tags cut by a chunk.
+      const int rest = length - i;
+      const int taken = rest >= 5 && masked(data + i, 5) == "/msg>"   ? 5
+                        : rest >= 4 && masked(data + i, 4) == "msg>" ? 4
+                                                                     : 0;
+      if (taken > 0) {
+        masked(data + i, taken).copy(msg->buffer + msg->length, static_cast<size_t>(taken));
+        msg->length += static_cast<uint32_t>(taken);
+        msg->closingTag = taken == 5;
+        msg->matchState = kMatchComplete;
+        i += taken - 1;
+        if (!afterTag()) return 0;
+        continue;
+      }
     }
     const char c = static_cast<char>(data[i] & 0x7F);
     // Spaces between messages are dropped, unless a tag has begun to match.
@@ -166,18 +235,21 @@ int XmlMsgBoxer::process_new_data(char* data, int length) {
         break;
     }
 
-    if (msg->matchState == kMatchComplete) {
-      completedTag();
-      if (current_) {
-        current_->matchState = 0;
-        current_->closingTag = 0;
-      }
-    }
+    if (msg->matchState == kMatchComplete && !afterTag()) return 0;
   }
   return 1;
 }
 
-void XmlMsgBoxer::completedTag() {
+int XmlMsgBoxer::afterTag() {
+  if (!completedTag()) return 0;
+  if (current_) {
+    current_->matchState = 0;
+    current_->closingTag = 0;
+  }
+  return 1;
+}
+
+int XmlMsgBoxer::completedTag() {
   _EI_MSG* msg = current_;
   if (msg->waitingForStart) {
     if (!msg->closingTag) {
@@ -189,35 +261,50 @@ void XmlMsgBoxer::completedTag() {
       msg->buffer[0] = 0;
       countBadMessage();
     }
-    return;
+    return 1;
   }
   if (msg->closingTag) {
     msg->buffer[msg->length++] = 0;
     current_ = nullptr;
-    deliver(msg);
-    return;
+    return complete(msg);
   }
   // A second opening tag inside a message: restart it as a bare opening tag.
   std::memcpy(msg->buffer, "<msg>", 6);
   msg->length = 5;
   countBadMessage();
+  return 1;
 }
 
-void XmlMsgBoxer::deliver(_EI_MSG* msg) {
-  // The stop flag is set under the controller lock, so a reader that has been told to stop can
-  // never slip a message into the queue of a session opened after it.
-  std::lock_guard<cpCriticalSection> guard(controller_->getLock());
-  if (stop_.load()) {
-    freeMsg(msg);
-    return;
+int XmlMsgBoxer::complete(_EI_MSG* msg) {
+  _EI_MSG* copy = allocMsgText(msg->buffer, msg->length);
+  if (!copy) {
+    if (g_logLevel >= 0) log_alloc_failure(__FILE__, __LINE__, "XmlMsgBoxer::process_new_data");
+    return 0;
   }
-  if (!queue_->enqueue(msg)) {
-    queue_->incDumpCount();
-    freeMsg(msg);
+  pending_[pendingCount_++] = copy;
+  if (pendingCount_ == kBatch) flush();
+  return 1;
+}
+
+void XmlMsgBoxer::flush() {
+  if (pendingCount_ == 0) return;
+  const int n = pendingCount_;
+  pendingCount_ = 0;
+  int taken = 0;
+  {
+    // The stop flag is set under the controller lock, so a reader that has been told to stop can
+    // never slip a message into the queue of a session opened after it.
+    std::lock_guard<cpCriticalSection> guard(controller_->getLock());
+    if (!stop_.load()) {
+      taken = queue_->enqueueMany(pending_, n);
+      for (int i = taken; i < n; ++i) queue_->incDumpCount();
+    }
   }
+  for (int i = taken; i < n; ++i) freeMsg(pending_[i]);
 }
 
 void XmlMsgBoxer::countBadMessage() {
+  flush();  // counted after the messages completed before it, as they arrived
   std::lock_guard<cpCriticalSection> guard(controller_->getLock());
   if (!stop_.load()) queue_->incBadMsgCount();
 }

@@ -36,15 +36,26 @@ class XmlMsgBoxer : public mThread {
   const _EI_MSG* currentMessage() const { return current_; }
 
  private:
+  // Completed messages handed to the queue together, under one lock.
+  static constexpr int kBatch = 64;
+
+  int frame(char* data, int length);
   int startMessage();
   int growMessage();
-  void completedTag();
-  void deliver(_EI_MSG* msg);
+  int completedTag();
+  int afterTag();
+  int complete(_EI_MSG* msg);
+  void flush();
   void countBadMessage();
   void body();
 
   std::atomic<int> stop_{0};
-  _EI_MSG* current_ = nullptr;
+  // The reader assembles every message in one working record that it keeps (it grows like a
+  // message would, and is never queued); a completed message leaves as a right-sized copy.
+  MsgPtr work_;
+  _EI_MSG* current_ = nullptr;  // work_ while a message is being assembled
+  _EI_MSG* pending_[kBatch] = {};
+  int pendingCount_ = 0;
   Bolvi* controller_;
   XmlMsgQueue* queue_;
 };

@@ -1,5 +1,6 @@
 #include "bolvi/XmlMsgQueue.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -19,8 +20,24 @@ _EI_MSG* allocMsg(uint32_t capacity) {
   return msg.release();
 }
 
+_EI_MSG* allocMsgText(const char* text, uint32_t length) {
+  void* block = ::operator new(sizeof(_EI_MSG) + length, std::nothrow);
+  if (!block) return nullptr;
+  _EI_MSG* msg = new (block) _EI_MSG();
+  msg->buffer = reinterpret_cast<char*>(msg + 1);
+  std::memcpy(msg->buffer, text, length);
+  msg->capacity = msg->length = length;
+  msg->inlineText = true;
+  return msg;
+}
+
 void freeMsg(_EI_MSG* msg) {
   if (!msg) return;
+  if (msg->inlineText) {
+    msg->~_EI_MSG();
+    ::operator delete(msg);
+    return;
+  }
   delete[] msg->buffer;
   delete msg;
 }
@@ -90,6 +107,25 @@ int XmlMsgQueue::enqueue(_EI_MSG* msg, int notify) {
   }
   bytesIn_ += msg->length;
   return 1;
+}
+
+int XmlMsgQueue::enqueueMany(_EI_MSG* const* msgs, int n) {
+  std::lock_guard<cpCriticalSection> guard(lock_);
+  const uint32_t before = count_;
+  int taken = 0;
+  while (taken < n && count_ < capacity_) {
+    _EI_MSG* msg = msgs[taken++];
+    ring_[tail_] = msg;
+    tail_ = (tail_ + 1) % capacity_;
+    ++count_;
+    bytesIn_ += msg->length;
+  }
+  if (count_ > highestCount_) {
+    highestCount_ = count_;
+    lowestAfterHighest_ = count_;
+  }
+  if (before == 0 && count_ > 0) notifyWaiters_noLock();
+  return taken;
 }
 
 _EI_MSG* XmlMsgQueue::dequeue() {

@@ -16,11 +16,16 @@ struct _EI_MSG {
   int matchState = 0;      // tag matcher of the reader, 0 to 5
   int waitingForStart = 0; // 1 until the reader has seen the opening tag
   int closingTag = 0;      // 1 while the tag being matched began with a slash
+  bool inlineText = false; // buffer lies in the record's own allocation (allocMsgText)
 };
 
 // A record with a buffer of `capacity` bytes (uninitialised), or null when either allocation
 // fails.
 _EI_MSG* allocMsg(uint32_t capacity);
+// A record holding a copy of the `length` bytes of text in one allocation with it (capacity and
+// length are both `length`), or null when the allocation fails. The reader hands out its
+// messages so: one small allocation per message instead of a record and a 2048-byte buffer.
+_EI_MSG* allocMsgText(const char* text, uint32_t length);
 // Frees the buffer (when not null) and then the record; null is ignored.
 void freeMsg(_EI_MSG* msg);
 
@@ -50,6 +55,9 @@ class XmlMsgQueue {
 
   int enqueue(_EI_MSG* msg);
   int enqueue(_EI_MSG* msg, int notify);
+  // Enqueues msgs[0..n) in order under one lock, as many as fit; returns how many were taken
+  // (the rest stay the caller's). Waiters are notified once.
+  int enqueueMany(_EI_MSG* const* msgs, int n);
   _EI_MSG* dequeue();
 
   int isOpen();

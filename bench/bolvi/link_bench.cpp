@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bolvi/XmlMsgBoxer.h"
@@ -73,6 +76,59 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& us) {
   state.counters["max_us"] = us.back();
 }
 
+// The floor of a hand-off: one thread stamps the time and wakes another blocked on a condition
+// variable, the way the reader wakes a consumer blocked in waitForMsgAvail. A second thread is
+// woken first, as the simulated device wakes the reader.
+class BareWake {
+ public:
+  BareWake() : thread_([this] { loop(); }) {}
+  ~BareWake() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  // Microseconds from the helper's stamp to the moment this thread runs again.
+  double sample() {
+    std::unique_lock<std::mutex> lock(m_);
+    go_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return done_; });
+    done_ = false;
+    const auto now = Clock::now().time_since_epoch().count();
+    return std::chrono::duration<double, std::micro>(Clock::duration(now - stamp_)).count();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      cv_.wait(lock, [this] { return go_ || quit_; });
+      if (quit_) return;
+      go_ = false;
+      stamp_ = Clock::now().time_since_epoch().count();
+      done_ = true;
+      cv_.notify_all();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool go_ = false;
+  bool done_ = false;
+  bool quit_ = false;
+  Clock::rep stamp_ = 0;
+  std::thread thread_;
+};
+
+double percentile99(std::vector<double> us) {
+  if (us.empty()) return 0;
+  std::sort(us.begin(), us.end());
+  return us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
 void BM_ReadToDequeueLatency(benchmark::State& state) {
   auto device = newDevice();
   device->setSilence(bolvi_sim::Silence::Block);
@@ -84,6 +140,8 @@ void BM_ReadToDequeueLatency(benchmark::State& state) {
   }
   const std::string msg = message(64);
   std::vector<double> us;
+  std::vector<double> floor;
+  BareWake bare;
   for (auto _ : state) {
     device->pushChunk(msg);
     bolvi.waitForMsgAvail(-1);
@@ -93,8 +151,14 @@ void BM_ReadToDequeueLatency(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(
                      Clock::duration(now - bolvi.returned.load()))
                      .count());
+    // Interleaved, so that both see the same machine.
+    floor.push_back(bare.sample());
   }
+  const double p99 = percentile99(us);
+  const double floorP99 = percentile99(floor);
   reportPercentiles(state, us);
+  state.counters["floor_p99_us"] = floorP99;
+  state.counters["p99_over_floor"] = floorP99 > 0 ? p99 / floorP99 : 0;
   device->setSilence(bolvi_sim::Silence::ZeroBytes);
   bolvi.closeQueues(1);
   bolvi_sim::SimDriver::instance().removeDevice(device);
