@@ -18,6 +18,20 @@ env LD_PRELOAD="$sim" DRL_USBSIM_ROOT="$root" DRL_USBSIM_DEVICES="$serial:Ada's 
   "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
   -cp "$build/demo/demo_java.classes" drl.demo.Demo "$serial"
 echo
+if [ -d "$build/demo/demo_vision_java.classes" ]; then
+  # Vision: the objects of an image file (DRL_DEMO_IMAGE, else the scene tool's picture). This VM
+  # has no simulation; its driver scans an empty usbfs tree.
+  vision=$(mktemp -d /tmp/drl-demo-vision.XXXXXX)
+  trap 'rm -rf "$root" "$vision"' EXIT INT TERM
+  image=${DRL_DEMO_IMAGE:-}
+  if [ -z "$image" ]; then
+    image="$vision/scene.ppm"
+    "$build/demo/vision_demo_scene" "$image"
+  fi
+  env USBFS_PATH="$vision" "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
+    -cp "$build/demo/demo_vision_java.classes" drl.demo.VisionDemo "$image"
+  echo
+fi
 for l in libdrlBolviJni.so libdrlLumoraLib.so; do
   # Defined dynamic symbols, without the version node's own entry.
   syms=$(readelf --dyn-syms -W "$build/libs/$l" |
@@ -26,7 +40,7 @@ for l in libdrlBolviJni.so libdrlLumoraLib.so; do
   node=$(readelf -V -W "$build/libs/$l" | sed -n 's/.*Flags: BASE.*//; s/.*Name: \(drl[A-Za-z]*_[0-9.]*\).*/\1/p' | head -n 1)
   echo "$l exports $(printf '%s' "$syms" | grep -c . || true) symbols under the symbol version node ${node:-(none)}"
   if [ -n "$syms" ]; then
-    printf '%s\n' "$syms" | sed 's/^Java_com_dralo_bolvi_NativeBolvi_/NativeBolvi./' |
+    printf '%s\n' "$syms" | sed 's/^Java_com_dralo_bolvi_NativeBolvi_/NativeBolvi./; s/^Java_com_dralo_vision_Vision_/Vision./' |
       tr '\n' ' ' | fold -s -w 96 | sed 's/^/  /'
     echo
   fi

@@ -9,6 +9,8 @@ namespace drl::vision {
 
 constexpr int kFeatureCount = 48;
 constexpr int kMaxRadialSamples = 360;
+// Width of the cyclic moving average measurement smooths the radial profile with.
+constexpr int kRadialSmoothingWindow = 7;
 
 // Feature indices.
 enum FeatureIndex {

@@ -28,8 +28,32 @@ void holeTemplate(const float* features, float* out) {
   out[10] = 0.0f;
 }
 
-
 }  // namespace
+
+void ulq_resample_profile(const float* stored, int n_radial, float* out) {
+  if (n_radial < 1 || n_radial > kMaxRadialSamples) {
+    throw DrlFatalException("ulq_resample_profile", "Number of radial samples out of range.",
+                            static_cast<uint32_t>(n_radial));
+  }
+  if (n_radial == kMaxRadialSamples) {
+    std::memcpy(out, stored, sizeof(float) * kMaxRadialSamples);
+    return;
+  }
+  // The same spacing as measurement's: sample k lies at k * 360 / n along the closed profile.
+  const float step = static_cast<float>(kMaxRadialSamples) / static_cast<float>(n_radial);
+  for (int k = 0; k < n_radial; ++k) {
+    const float t = static_cast<float>(k) * step;
+    const int i = static_cast<int>(t) % kMaxRadialSamples;
+    const int j = (i + 1) % kMaxRadialSamples;
+    out[k] = stored[i] + (stored[j] - stored[i]) * (t - static_cast<float>(static_cast<int>(t)));
+  }
+  ulq_lowpass_average(out, n_radial, kRadialSmoothingWindow);
+  float sum = 0.0f;
+  for (int k = 0; k < n_radial; ++k) sum += out[k];
+  if (sum > 0.0f && std::isfinite(sum)) {
+    for (int k = 0; k < n_radial; ++k) out[k] /= sum;
+  }
+}
 
 float ulq_hole_term(const float* stored_features, const float* measured_features) {
   float stored[11], measured[11];
@@ -86,7 +110,15 @@ void drl_recognize_from_memory(const float* features, const float* radial, int n
     drl_feature_recognition_mem(c, stored, &n_stored);
     drl_feature_recognition_mem(c, features, &n_measured);
     const float p2 = std::fabs(n_stored - n_measured) * 100.0f;
-    const float p3 = 1.0f - profile.correlate(radialProfilePtrs[c]);
+    // A measured profile of fewer samples spans the whole contour, so it is compared with the
+    // stored profile taken at the same spacing and smoothed alike, not with its first samples.
+    float resampled[kMaxRadialSamples];
+    const float* reference = radialProfilePtrs[c];
+    if (n_radial != kMaxRadialSamples) {
+      ulq_resample_profile(radialProfilePtrs[c], n_radial, resampled);
+      reference = resampled;
+    }
+    const float p3 = 1.0f - profile.correlate(reference);
     ulq_add_result(trainedList[c], p1 + p2 + p3);
   }
   ulq_list_sort(t_results, t_class, nt);

@@ -24,6 +24,10 @@ void drl_feature_recognition_mem(int class_index, const float* features, float* 
 float ulq_hole_term(const float* stored_features, const float* measured_features);
 // Network output for features 17..23 with the network as loaded.
 float ulq_network_output(const float* features);
+// A stored 360-sample profile as a measurement of n_radial (1..360) samples would see it: taken
+// at n_radial evenly spaced points along the closed profile, smoothed as measurement smooths and
+// scaled to sum 1. At 360 it is the stored profile unchanged.
+void ulq_resample_profile(const float* stored, int n_radial, float* out);
 // Appends a result row (name cut to 254 characters).
 void ulq_add_result(const char* name, float score);
 

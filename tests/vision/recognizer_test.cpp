@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/DrlFatalException.h"
+#include "tests/vision/silhouette_measure.h"
 #include "tests/vision/vision_test_util.h"
 #include "tools/vision_tables/silhouettes.h"
 #include "vision/builtin_classes.h"
@@ -116,7 +117,6 @@ TEST(VisionRecognize, StoredDataScoresZeroAndOrderIsStable) {
 
 // Unseen synthetic instances: shifted, turned and scaled copies of each silhouette.
 TEST(VisionRecognize, NamesUnseenInstancesOfEveryClass) {
-  const sil::SegmentSettings seg;
   const double turns[] = {0, 33, 90, 160, 255};
   const double scales[] = {0.8, 1.0, 1.3};
   int tried = 0;
@@ -127,22 +127,9 @@ TEST(VisionRecognize, NamesUnseenInstancesOfEveryClass) {
       pose.scale = scales[(c + t) % 3];
       pose.centre_x = 150 + 13 * t;
       pose.centre_y = 128 + 5 * c % 30;
-      const auto rgb = sil::render(c, pose, sil::kSceneWidth, sil::kSceneHeight);
-      UlqImagePtr colour = test::colourFrom(rgb, sil::kSceneWidth, sil::kSceneHeight);
-      UlqImagePtr binary = allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 1);
-      ASSERT_EQ(drl_segment_image(colour.get(), binary.get(), seg.invert, seg.order, seg.k, seg.w0,
-                                  seg.w1, seg.w2, seg.min_size, seg.max_size), 0);
-      UlqImagePtr object = allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 1);
-      UlqImagePtr contour = allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 1);
-      std::vector<int32_t> queue(static_cast<std::size_t>(binary->pixel_count));
-      int32_t a, x0, y0, x1, y1;
-      float cx, cy;
-      ulq_extract_object(0.01f, queue, binary.get(), object.get(), &a, &x0, &y0, &x1, &y1, &cx, &cy);
-      ASSERT_GT(a, 0);
-      float f[kFeatureCount], radial[kMaxRadialSamples];
-      ASSERT_EQ(drl_measure_features(object.get(), contour.get(), a, x0, y0, x1, y1, cx, cy, f,
-                                     kMaxRadialSamples, radial), 0);
-      drl_recognize_from_memory(f, radial, kMaxRadialSamples);
+      const test::MeasuredSilhouette m = test::measureSilhouette(c, pose, kMaxRadialSamples);
+      ASSERT_EQ(m.status, 0);
+      drl_recognize_from_memory(m.features.data(), m.radial.data(), kMaxRadialSamples);
       EXPECT_STREQ(t_class[0], trainedList[c]) << "turn " << turns[t] << " scale " << pose.scale;
       ++tried;
     }
