@@ -210,3 +210,7 @@ CoroutineResumer& resumer = *new (gResumerStorage) CoroutineResumer(nullptr, 5);
 namespace {
 ResumerAtUnload gResumerAtUnload;
 }
+
+// Named at link time (support/CMakeLists.txt): a library with the bridge carries the resumer and
+// builds it at load even where nothing calls it.
+extern "C" CoroutineResumer* drl_coroutine_resumer() { return &resumer; }
