@@ -133,6 +133,29 @@ TEST_F(EweThreads, ResumerWakesEveryGivenCoroutine) {
     }  // stops and joins the thread
 }
 
+TEST_F(EweThreads, ResumerServesConcurrentCallers) {
+    jobject shared = env->NewGlobalRef(newCoroutine());
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    {
+        CoroutineResumer local(nullptr, 5);
+        std::thread callers[kThreads];
+        for (auto& t : callers) {
+            t = std::thread([&] {
+                JNIEnv* e = drl::test::jniEnv();
+                java_object here(e, 0);
+                const jhandle one = H(shared);
+                for (int i = 0; i < kRounds; ++i) local.resume(&here, &one, 1);
+                drl::test::javaVm()->DetachCurrentThread();
+            });
+        }
+        for (auto& t : callers) t.join();
+        EXPECT_TRUE(awaitWakeups(shared, kThreads * kRounds));
+    }
+    EXPECT_EQ(wakeups(shared), kThreads * kRounds);
+    env->DeleteGlobalRef(shared);
+}
+
 TEST_F(EweThreads, StoppingWaitsWithinABound) {
     java_object ctx(env, 0);
     CoroutineResumer idle(nullptr, 5);
