@@ -6,4 +6,9 @@ set(DRL_SUPPORT_JNI_SOURCES
     java_string.cpp
     text_sort.cpp
     object_access.cpp
-    java_object.cpp)
+    java_object.cpp
+    jni_scopes.cpp
+    java_members.cpp
+    an_object.cpp
+    new_thread.cpp
+    CoroutineResumer.cpp)

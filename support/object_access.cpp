@@ -102,7 +102,8 @@ void object_access::setNewThread() {
     setVM(reinterpret_cast<jhandle>(vm));
     object = keptObject;
     cls = keptClass;
-    if (object != 0) cls = getClassRef(object);
+    // A global class reference serves every thread; looking it up again would leave one behind.
+    if (object != 0 && cls == 0) cls = getClassRef(object);
 }
 
 namespace {
