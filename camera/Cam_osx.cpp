@@ -3,9 +3,9 @@
 // Start-up and shutdown do nothing. The reference count is kept all the same, so that a camera
 // the registry attached and detached is freed by its last unref() rather than leaked.
 #include <cerrno>
-#include <mutex>
 
 #include "camera/Cam.h"
+#include "camera/CamRefCount.h"
 
 Cam::Cam(int, void*) {}
 Cam::~Cam() {}
@@ -31,18 +31,10 @@ int Cam::getImageWidth(int*) { return -ENOSYS; }
 int Cam::getImageHeight(int*) { return -ENOSYS; }
 int Cam::getImageSize(int*) { return -ENOSYS; }
 
-void Cam::ref() {
-  std::lock_guard<Mutex> guard(refLock_);
-  ++refCount_;
-}
+void Cam::ref() { drl::camRefUp(refLock_, refCount_); }
 
 void Cam::unref() {
-  bool last;
-  {
-    std::lock_guard<Mutex> guard(refLock_);
-    last = --refCount_ == 0;
-  }
-  if (last) delete this;
+  if (drl::camRefDown(refLock_, refCount_)) delete this;
 }
 
 int Cam::getHandle() { return 0; }

@@ -2,10 +2,10 @@
 // camera model (SimCamModel.h) and logs its life there. Test code only.
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <stdexcept>
 
 #include "camera/Cam.h"
+#include "camera/CamRefCount.h"
 #include "camera/CamMgr.h"
 #include "support/DrlFatalException.h"
 #include "support/drl_helpers.h"
@@ -131,18 +131,10 @@ int Cam::getImageWidth(int* out) { return query(devPath_, "getImageWidth", out);
 int Cam::getImageHeight(int* out) { return query(devPath_, "getImageHeight", out); }
 int Cam::getImageSize(int* out) { return query(devPath_, "getImageSize", out); }
 
-void Cam::ref() {
-  std::lock_guard<Mutex> guard(refLock_);
-  ++refCount_;
-}
+void Cam::ref() { drl::camRefUp(refLock_, refCount_); }
 
 void Cam::unref() {
-  bool last;
-  {
-    std::lock_guard<Mutex> guard(refLock_);
-    last = --refCount_ == 0;
-  }
-  if (last) delete this;
+  if (drl::camRefDown(refLock_, refCount_)) delete this;
 }
 
 int Cam::getHandle() { return handle_; }
