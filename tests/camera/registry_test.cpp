@@ -367,3 +367,21 @@ TEST_F(CamMgrTest, CallsProceedWhileTheListChanges) {
   stop = true;
   for (auto& u : users) u.join();
 }
+
+TEST_F(CamMgrTest, DestroyedRegistryLeavesItsCamerasAlone) {
+  addNode("video0");
+  Cam* cam = nullptr;
+  {
+    CamMgr other;
+    other.startup();
+    ASSERT_EQ(other.refreshList(), 0);
+    ASSERT_EQ(other.enumCam(0, &cam), 0);
+    camsim::clearEvents();
+  }
+  EXPECT_EQ(eventsOf("shutdown"), Strings{});
+  EXPECT_EQ(camsim::liveCams(), 1);
+  EXPECT_EQ(cam->getHealthCode(), 0);
+  cam->unref();  // the reference the destroyed list still held
+  CamMgr::releaseCam(cam);
+  EXPECT_EQ(camsim::liveCams(), 0);
+}
