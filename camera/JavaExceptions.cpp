@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "support/drl_helpers.h"
@@ -27,45 +28,50 @@ std::string fatalExceptionText(const DrlFatalException& e) {
   return text;
 }
 
-namespace {
-
-// Deletes a local reference when the scope ends.
-struct LocalRef {
-  JNIEnv* env;
-  jobject ref;
-  ~LocalRef() {
-    if (ref != nullptr) env->DeleteLocalRef(ref);
+jstring newJavaString(JNIEnv* env, const char* text) {
+  if (text == nullptr) return nullptr;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t size = std::strlen(text);
+  // Longer texts are cut to what a Java string can hold.
+  const int len = size > static_cast<std::size_t>(INT32_MAX / 2) ? INT32_MAX / 2 : static_cast<int>(size);
+  std::vector<jchar> units;
+  try {
+    units.resize(static_cast<std::size_t>(sizeofJavaUtf8String(bytes, len)) + 1);
+  } catch (const std::bad_alloc&) {
+    LocalRef oom(env, env->FindClass("java/lang/OutOfMemoryError"));
+    if (oom.get() != nullptr) env->ThrowNew(static_cast<jclass>(oom.get()), "native text conversion");
+    return nullptr;
   }
-};
-
-}  // namespace
+  const int count = javaUtf8ToStringData(bytes, len, units.data());
+  return env->NewString(units.data(), count);
+}
 
 void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, const char* msg,
                         const char* fatalText) {
   env->ExceptionClear();
-  LocalRef cls{env, env->FindClass(classPath)};
-  if (cls.ref == nullptr) {
+  LocalRef cls(env, env->FindClass(classPath));
+  if (cls.get() == nullptr) {
     env->ExceptionClear();
     drlFatal(fatalText);
   }
-  std::string text = prefix != nullptr ? prefix : "";
-  if (msg != nullptr) text += msg;
-  // Our own decoder accepts any bytes, so a driver's text can never upset the VM.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const int len = static_cast<int>(text.size());
-  std::vector<jchar> units(static_cast<size_t>(sizeofJavaUtf8String(bytes, len)) + 1);
-  const int count = javaUtf8ToStringData(bytes, len, units.data());
-  LocalRef jtext{env, env->NewString(units.data(), count)};
-  jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.ref), "<init>", "(Ljava/lang/String;)V");
-  if (jtext.ref == nullptr || ctor == nullptr) {
+  std::string text;
+  try {
+    text = prefix != nullptr ? prefix : "";
+    if (msg != nullptr) text += msg;
+  } catch (const std::bad_alloc&) {
+    // No memory for the whole text: the prefix alone still says what happened.
+  }
+  LocalRef jtext(env, newJavaString(env, text.empty() && prefix != nullptr ? prefix : text.c_str()));
+  jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.get()), "<init>", "(Ljava/lang/String;)V");
+  if (jtext.get() == nullptr || ctor == nullptr) {
     // Out of memory or an odd class: an OutOfMemoryError or NoSuchMethodError is pending; keep it
     // rather than throwing a text we could not build.
-    if (!env->ExceptionCheck()) env->ThrowNew(static_cast<jclass>(cls.ref), "");
+    if (!env->ExceptionCheck()) env->ThrowNew(static_cast<jclass>(cls.get()), "");
     return;
   }
-  LocalRef ex{env, env->NewObject(static_cast<jclass>(cls.ref), ctor, jtext.ref)};
-  if (ex.ref != nullptr) {
-    env->Throw(static_cast<jthrowable>(ex.ref));
+  LocalRef ex(env, env->NewObject(static_cast<jclass>(cls.get()), ctor, jtext.get()));
+  if (ex.get() != nullptr) {
+    env->Throw(static_cast<jthrowable>(ex.get()));
   }
 }
 

@@ -13,14 +13,39 @@
 
 namespace drl {
 
+// Deletes a local reference when the scope ends, unless released to the caller.
+class LocalRef {
+ public:
+  LocalRef(JNIEnv* env, jobject ref) : env_(env), ref_(ref) {}
+  ~LocalRef() {
+    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
+  }
+  LocalRef(const LocalRef&) = delete;
+  LocalRef& operator=(const LocalRef&) = delete;
+  jobject get() const { return ref_; }
+  jobject release() {
+    jobject ref = ref_;
+    ref_ = nullptr;
+    return ref;
+  }
+
+ private:
+  JNIEnv* env_;
+  jobject ref_;
+};
+
 // The text of a DrlFatalException as it follows the prefix: " who()\n", " what\n" and
 // " Error Code: <why as signed 32-bit>\n", each only when present.
 std::string fatalExceptionText(const DrlFatalException& e);
 
+// A new Java string from native text through our own decoder, so that a driver's bytes can
+// never upset the VM (bytes that are not modified UTF-8 become one unit each). Null text gives
+// null; so does a failed allocation, with an OutOfMemoryError pending.
+jstring newJavaString(JNIEnv* env, const char* text);
+
 // Throws an exception of the class at `classPath` ("java/lang/RuntimeException") with the text
-// prefix + msg. The text goes to Java through our own conversion (bytes that are not modified
-// UTF-8 become one unit each), never through unchecked modified UTF-8. `fatalText` is what
-// drlFatal prints when the class cannot be found.
+// prefix + msg, converted as by newJavaString. `fatalText` is what drlFatal prints when the class
+// cannot be found.
 void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, const char* msg,
                         const char* fatalText);
 

@@ -44,7 +44,8 @@ elseif(DRL_SANITIZE STREQUAL "address" AND DRL_JVM_SANITIZED AND CMAKE_CXX_COMPI
 endif()
 
 set(DRL_JNI_FAIL_REGEX "WARNING in native method" "FATAL ERROR" "WARNING: JNI local refs"
-    "Exception in thread" "ERROR: AddressSanitizer" "runtime error:")
+    "Exception in thread" "ERROR: AddressSanitizer" "runtime error:"
+    "Warning: Calling other JNI functions in the scope of")
 
 # The environment of a `java` process of a test: the test's own entries, with the sanitizer
 # runtime after the test's own preload.
