@@ -40,7 +40,7 @@ for l in libdrlBolviJni.so libdrlLumoraLib.so; do
   node=$(readelf -V -W "$build/libs/$l" | sed -n 's/.*Flags: BASE.*//; s/.*Name: \(drl[A-Za-z]*_[0-9.]*\).*/\1/p' | head -n 1)
   echo "$l exports $(printf '%s' "$syms" | grep -c . || true) symbols under the symbol version node ${node:-(none)}"
   if [ -n "$syms" ]; then
-    printf '%s\n' "$syms" | sed 's/^Java_com_dralo_bolvi_NativeBolvi_/NativeBolvi./; s/^Java_com_dralo_vision_Vision_/Vision./' |
+    printf '%s\n' "$syms" | sed 's/^Java_com_dralo_bolvi_NativeBolvi_/NativeBolvi./; s/^Java_com_dralo_camera_NativeCam_/NativeCam./; s/^Java_com_dralo_vision_Vision_/Vision./' |
       tr '\n' ' ' | fold -s -w 96 | sed 's/^/  /'
     echo
   fi
