@@ -77,10 +77,13 @@ int Bolvi_linux::deviceRead(unsigned char* buf, unsigned long size, unsigned lon
 
 int Bolvi_linux::deviceWrite(unsigned char* buf, unsigned long length, unsigned long* count,
                              unsigned long timeoutMs) {
+  if (count != nullptr) *count = 0;
   if (length > std::numeric_limits<uint32_t>::max()) return -EINVAL;
-  return countResult(bdvWrite(driverHandle_, buf, static_cast<uint32_t>(length),
-                              clampU32(timeoutMs)),
-                     count);
+  uint32_t sent = 0;
+  int r = bdvWrite(driverHandle_, buf, static_cast<uint32_t>(length), clampU32(timeoutMs), &sent);
+  // The count holds on failure too, so that a write cut off part-way is resumed, not repeated.
+  if (count != nullptr) *count = r < 0 ? sent : static_cast<unsigned long>(r);
+  return r < 0 ? r : 0;
 }
 
 int Bolvi_linux::deviceAbortIO() { return bdvAbortIO(driverHandle_); }
@@ -122,8 +125,7 @@ int Bolvi_linux::deviceUpdateFirmware(unsigned char* image, unsigned long length
                                       unsigned long* written, unsigned long /*timeoutMs*/) {
   // An image the driver will refuse must not cost the running firmware: check it before the
   // threads are stopped and the firmware is shut down.
-  if (length % BOLVI_FW_BLOCK_SIZE != 0 || length > std::numeric_limits<uint32_t>::max() ||
-      (image == nullptr && length != 0)) {
+  if (!bdvFirmwareSizeValid(length) || (image == nullptr && length != 0)) {
     traceEnd("Bolvi_linux::deviceUpdateFirmware");
     return -EINVAL;
   }

@@ -50,7 +50,8 @@ int discardUrb(BdvDevice* dev, BdvPendingUrb* pending, int status);  // urbLock 
 int abortIO(BdvDevice* dev);
 int controlTransfer(BdvDevice* dev, unsigned char* request, uint32_t timeoutMs);
 int bulkRead(BdvDevice* dev, void* buf, uint32_t size, uint32_t timeoutMs);
-int bulkWrite(BdvDevice* dev, const void* buf, uint32_t size, uint32_t timeoutMs);
+// *sent (may be NULL): the bytes that went out, also when the transfer failed.
+int bulkWrite(BdvDevice* dev, const void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* sent);
 int readBolviStatus(BdvDevice* dev, void* buf, uint32_t size);
 int restartFirmware(BdvDevice* dev, uint32_t* reply);
 int shutdownFirmware(BdvDevice* dev);
