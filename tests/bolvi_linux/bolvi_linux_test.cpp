@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "bolvi/BolviEnumList.h"
@@ -300,6 +301,55 @@ TEST_F(BolviLinuxTest, WriteCutOffByAnAbortIsResumedNotRepeated) {
   EXPECT_EQ(bolvi_->isValid(), 1);
   bolvi_->closeQueues(1);
   ASSERT_TRUE(waitFor([&] { return bolvi_->getRefCount() == 1; }));
+  gBolviMgr.getNumBolvis();
+}
+
+int entriesOf(const char* dir) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    ++n;
+  }
+  return n;
+}
+
+// Load: 1000 unplug and replug cycles with the queues open. Each unplug invalidates the
+// controller through its reader; afterwards neither descriptors nor threads have grown (leaks
+// show under ASan at exit). Bounded in time.
+TEST_F(BolviLinuxTest, ThousandUnplugReplugCyclesWithOpenQueues) {
+  bolvi_.reset();
+  sim().unplug(id_, {-EPROTO, 0});
+  int id = sim().attach(quietConfig("CYCLE"));
+  int fdsBefore = -1, threadsBefore = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  int cycles = 0;
+  for (; cycles < 1000 && std::chrono::steady_clock::now() < deadline; ++cycles) {
+    BolviEnumList list;
+    ASSERT_EQ(Bolvi::platEnumBolvis(&list), 1);
+    ASSERT_EQ(list.length(), 1) << "cycle " << cycles;
+    std::unique_ptr<Bolvi> b(Bolvi::createBolvi(600));
+    ASSERT_EQ(b->init(nullptr, list.getFirst()->getDriverId()), 0);
+    ASSERT_EQ(b->openQueues(), 1);
+    ASSERT_TRUE(waitFor([&] { return sim().kernelUrbs(id) == 1; })) << "cycle " << cycles;
+    const int statuses[] = {-EPROTO, -ENODEV, -ESHUTDOWN};
+    sim().unplug(id, {statuses[cycles % 3], 0});
+    ASSERT_TRUE(waitFor([&] { return b->isValid() == 0; })) << "cycle " << cycles;
+    b->closeQueues(1);
+    ASSERT_TRUE(waitFor([&] { return b->getRefCount() == 1; })) << "cycle " << cycles;
+    b.reset();
+    id = sim().replug(id);
+    if (cycles == 0) {
+      fdsBefore = entriesOf("/proc/self/fd");
+      threadsBefore = entriesOf("/proc/self/task");
+    }
+  }
+  EXPECT_EQ(cycles, 1000) << "not done in time";
+  BolviEnumList list;
+  Bolvi::platEnumBolvis(&list);
+  EXPECT_EQ(entriesOf("/proc/self/fd"), fdsBefore) << "descriptors grew";
+  EXPECT_TRUE(waitFor([&] { return entriesOf("/proc/self/task") <= threadsBefore; }))
+      << entriesOf("/proc/self/task") << " threads, " << threadsBefore << " before";
   gBolviMgr.getNumBolvis();
 }
 
