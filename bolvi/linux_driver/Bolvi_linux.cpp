@@ -72,7 +72,12 @@ unsigned Bolvi_linux::getDeviceDefaultReadSize() { return kDefaultReadSize; }
 
 int Bolvi_linux::deviceRead(unsigned char* buf, unsigned long size, unsigned long* count,
                             unsigned long timeoutMs) {
-  return countResult(bdvRead(driverHandle_, buf, clampU32(size), clampU32(timeoutMs)), count);
+  if (count != nullptr) *count = 0;
+  uint32_t received = 0;
+  int r = bdvRead(driverHandle_, buf, clampU32(size), clampU32(timeoutMs), &received);
+  // The count holds on failure too: what arrived before an abort is part of the stream.
+  if (count != nullptr) *count = r < 0 ? received : static_cast<unsigned long>(r);
+  return r < 0 ? r : 0;
 }
 
 int Bolvi_linux::deviceWrite(unsigned char* buf, unsigned long length, unsigned long* count,

@@ -58,7 +58,10 @@ int bdvRestartFirmware(uint32_t handle, uint32_t* reply);
 int bdvShutdownFirmware(uint32_t handle);
 int bdvSetShutdownBehavior(uint32_t handle, int mode);
 int bdvUpdateFirmware(uint32_t handle, const void* image, uint32_t size);
-int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs);
+// *received (may be NULL) receives the bytes that arrived in buf, on failure too: a read cut off
+// by an abort or a time-out may already hold the first part of a message.
+int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs,
+            uint32_t* received = nullptr);
 // *sent (may be NULL) receives the bytes that went out, on failure too: an aborted or timed-out
 // write may have sent a prefix of buf, which must not be sent again.
 int bdvWrite(uint32_t handle, const void* buf, uint32_t size, uint32_t timeoutMs,

@@ -616,9 +616,11 @@ int bdvUpdateFirmware(uint32_t handle, const void* image, uint32_t size) {
   });
 }
 
-int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs) {
+int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* received) {
+  if (received != nullptr) *received = 0;
   if (buf == nullptr) return -EINVAL;
-  return withDevice(handle, [&](BdvDevice* d) { return bulkRead(d, buf, size, timeoutMs); });
+  return withDevice(handle,
+                    [&](BdvDevice* d) { return bulkRead(d, buf, size, timeoutMs, received); });
 }
 
 int bdvWrite(uint32_t handle, const void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* sent) {

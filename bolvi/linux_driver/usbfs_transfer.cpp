@@ -283,8 +283,8 @@ int bulkTransfer(BdvDevice* dev, unsigned char endpoint, void* buf, uint32_t siz
 
 }  // namespace
 
-int bulkRead(BdvDevice* dev, void* buf, uint32_t size, uint32_t timeoutMs) {
-  return bulkTransfer(dev, BOLVI_EP_BULK_IN, buf, size, timeoutMs, nullptr);
+int bulkRead(BdvDevice* dev, void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* received) {
+  return bulkTransfer(dev, BOLVI_EP_BULK_IN, buf, size, timeoutMs, received);
 }
 
 int bulkWrite(BdvDevice* dev, const void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* sent) {

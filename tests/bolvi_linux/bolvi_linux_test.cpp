@@ -97,7 +97,7 @@ TEST_F(BolviLinuxTest, ReadAndWrite) {
   EXPECT_EQ(count, 14u);
   count = 5;
   EXPECT_EQ(bolvi_->deviceRead(buf, sizeof buf, &count, 10), -ETIMEDOUT);
-  EXPECT_EQ(count, 5u) << "untouched on failure";
+  EXPECT_EQ(count, 0u) << "nothing arrived";
 }
 
 TEST_F(BolviLinuxTest, BadFirmwareLengthLeavesFirmwareRunning) {
@@ -350,6 +350,32 @@ TEST_F(BolviLinuxTest, ThousandUnplugReplugCyclesWithOpenQueues) {
   EXPECT_EQ(entriesOf("/proc/self/fd"), fdsBefore) << "descriptors grew";
   EXPECT_TRUE(waitFor([&] { return entriesOf("/proc/self/task") <= threadsBefore; }))
       << entriesOf("/proc/self/task") << " threads, " << threadsBefore << " before";
+  gBolviMgr.getNumBolvis();
+}
+
+// A message whose first part arrived in a read that an abort meant for the writer cut off: the
+// part is kept, and the message arrives whole.
+TEST_F(BolviLinuxTest, ReadCutOffByAnAbortKeepsWhatArrived) {
+  ASSERT_EQ(bolvi_->openQueues(), 1);
+  ASSERT_TRUE(waitFor([&] { return sim().kernelUrbs(id_) == 1; }));
+  const std::string text = framed(100, 'r');
+  // 64 bytes, one full packet and no zero-length packet: the host waits for more in the URB.
+  sim().queueIn(id_, text.substr(0, 64));
+  ASSERT_TRUE(waitFor([&] {
+    bool left = true;
+    sim().withFirmware(id_, [&](SimFirmware& fw) { left = fw.hasInData(); });
+    return !left;
+  }));
+  bolvi_->abortIO();  // as stopping a writer does
+  ASSERT_TRUE(waitFor([&] { return sim().kernelUrbs(id_) == 1; })) << "the reader reads again";
+  sim().queueIn(id_, text.substr(64));
+  ASSERT_TRUE(waitFor([&] { return bolvi_->getMsgAvail() >= 1; }));
+  MsgPtr msg(bolvi_->getReadQueue().dequeue());
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(std::string(msg->buffer), text);
+  EXPECT_EQ(bolvi_->isValid(), 1);
+  bolvi_->closeQueues(1);
+  ASSERT_TRUE(waitFor([&] { return bolvi_->getRefCount() == 1; }));
   gBolviMgr.getNumBolvis();
 }
 
