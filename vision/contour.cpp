@@ -275,7 +275,6 @@ int ulq_pdf_function(ULQIMAGE* object, ULQIMAGE* scratch, int32_t* list, int32_t
   const std::size_t n = static_cast<std::size_t>(object->pixel_count);
   Follower f{object->pixels.get(), scratch->pixels.get(), object->width, object->height,
              options.range, {}};
-  if (f.range.first > f.range.last) f.range = {0, object->width - 1};
   f.range.first = std::max<int32_t>(f.range.first, 0);
   f.range.last = std::min<int32_t>(f.range.last, object->width - 1);
   ulq_pdf_deltas(options.connectivity, object->width, &f.deltas);

@@ -2,6 +2,7 @@
 #define DRL_VISION_CONTOUR_H
 
 #include <cstdint>
+#include <climits>
 #include <vector>
 
 #include "vision/ulq_image.h"
@@ -62,8 +63,9 @@ enum class UlqTraceMode {
 struct UlqPdfOptions {
   int connectivity = 8;
   UlqTraceMode mode = UlqTraceMode::kListAndMark;
-  // Columns the trace may enter; first > last (the default) means the whole row.
-  UlqRowRange range = {0, -1};
+  // Columns the trace may enter, cut to the image (the default: the whole row). An empty range
+  // (first > last) refuses every start.
+  UlqRowRange range = {0, INT32_MAX};
 };
 
 // The follower: traces the contour through start with the given connectivity, mode and row

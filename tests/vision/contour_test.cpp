@@ -29,7 +29,7 @@ struct TraceCase {
   std::vector<unsigned char> chain;   // codes in the connectivity's own numbering
 };
 
-UlqPdfOptions opts(int connectivity, UlqTraceMode mode, UlqRowRange range = {0, -1}) {
+UlqPdfOptions opts(int connectivity, UlqTraceMode mode, UlqRowRange range = {0, INT32_MAX}) {
   UlqPdfOptions o;
   o.connectivity = connectivity;
   o.mode = mode;
@@ -53,6 +53,7 @@ TEST(VisionContourFollower, TraceTable) {
       {"bar from column 1, full row", 5, 3, bar, 6, opts(8, list), 0, {}, {}},
       {"bar from column 1, narrowed", 5, 3, bar, 6, opts(8, list, {1, 3}), 2, {7, 6}, {2, 6}},
       {"bar, 4, from column 0", 5, 3, bar, 5, opts(4, list), 4, {6, 7, 6, 5}, {1, 1, 3, 3}},
+      {"square, empty range", 6, 6, square, 14, opts(8, list, {3, 2}), 0, {}, {}},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.name);
