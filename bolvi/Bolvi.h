@@ -22,7 +22,9 @@ constexpr unsigned long BOLVI_STATUS_SIZE = 4;
 // the library is linked.
 //
 // Driver contract: codes are 0 on success and a non-zero platform code on failure; count,
-// length and written out-parameters are meaningful on success only; time-outs are milliseconds;
+// length and written out-parameters are meaningful on success only, except the counts of
+// deviceRead and deviceWrite, which also on failure hold the bytes that arrived or went out
+// before the transfer failed (0 when none); time-outs are milliseconds;
 // every operation may run on any thread, concurrently with the others. deviceIsRemoved is called
 // with the controller lock (and sometimes the registry lock) held and must not call back into
 // the controller link.

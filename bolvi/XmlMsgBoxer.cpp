@@ -87,8 +87,17 @@ void XmlMsgBoxer::body() {
     // Asked to stop while the read was pending: whatever it brought (data, an abort, the error
     // of a closed device) belongs to nobody any more, and it is no reason to invalidate.
     if (stop_.load()) break;
-    // Failed by an abort that stopping the writer sent to the whole device: read again.
-    if (code != 0 && controller_->getAbortCount() != aborts) continue;
+    // Failed by an abort that stopping the writer sent to the whole device: keep what arrived
+    // before it and read again.
+    if (code != 0 && controller_->getAbortCount() != aborts) {
+      if (count > 0 && count <= size &&
+          !process_new_data(reinterpret_cast<char*>(buffer.get()), static_cast<int>(count))) {
+        if (g_logLevel >= 3) drl_log("XmlMsgBoxer::process_new_data() Failed");
+        controller_->invalidate("g Boxer (Reader)", 0);
+        stop_.store(1);
+      }
+      continue;
+    }
     if (code != 0) {
       if (g_logLevel >= 3) {
         drl_log("%s: Unexpected Read Err: %u", "XmlMsgBoxer::run", static_cast<unsigned>(code));

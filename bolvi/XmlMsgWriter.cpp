@@ -45,14 +45,20 @@ void XmlMsgWriter::body() {
     }
     if (msg) {
       int code = 0;
+      unsigned long done = 0;
       for (;;) {
         const uint32_t aborts = controller_->getAbortCount();
         unsigned long count = 0;
-        code = controller_->deviceWrite(reinterpret_cast<unsigned char*>(msg->buffer), msg->length,
-                                        &count, kBolviWriteTimeoutMs);
-        // Failed by an abort that stopping the reader sent to the whole device: the message
-        // goes out again rather than being lost.
+        code = controller_->deviceWrite(reinterpret_cast<unsigned char*>(msg->buffer) + done,
+                                        msg->length - done, &count, kBolviWriteTimeoutMs);
         if (code == 0 || stop_.load() || controller_->getAbortCount() == aborts) break;
+        // Failed by an abort that stopping the reader sent to the whole device: the rest of the
+        // message goes out rather than being lost, and what already went out is not repeated.
+        done += count < msg->length - done ? count : msg->length - done;
+        if (done == msg->length) {
+          code = 0;
+          break;
+        }
       }
       msg.reset();
       // An error seen after the stop request (an aborted write, a closed device) is no reason

@@ -18,6 +18,13 @@ endif()
 if(DRL_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "DRL_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
 endif()
+if(DRL_FUZZ)
+  # The fuzzers must see the code they drive, not only their own harness: every library of a
+  # fuzz build carries libFuzzer's coverage instrumentation (the fuzz targets link libFuzzer; the
+  # sanitizer runtime serves the other programs' coverage hooks).
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # JVM tests run unsanitized, and in the clang ASan+UBSan build too: a `java` process then loads
 # the sanitizer runtime first (LD_PRELOAD), and every VM process leaves the VM its own signals.
@@ -233,8 +240,14 @@ function(drl_add_junit_test name)
                        FAIL_REGULAR_EXPRESSION "${DRL_JNI_FAIL_REGEX}")
 endfunction()
 
+# A libFuzzer target and its ctest runs:
+#   <name>_regressions  every file of REGRESSIONS (crash inputs kept from earlier runs), once each;
+#   <name>              DRL_FUZZ_SECONDS of fuzzing from the CORPUS seeds; prints the coverage
+#                       reached and fails below MIN_COVERAGE edges (a floor well under what the
+#                       target reaches, so that a build whose libraries lost their coverage
+#                       instrumentation is caught).
 function(drl_add_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;REGRESSIONS;MIN_COVERAGE" "SOURCES;LIBS" ${ARGN})
   if(NOT DRL_FUZZ)
     return()
   endif()
@@ -244,18 +257,28 @@ function(drl_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
   set(_work "${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus")
-  set(_args -max_total_time=${DRL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+  set(_args -max_total_time=${DRL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
             "-artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-")
   set(_dirs "${_work}")
   if(A_CORPUS)
     get_filename_component(_corpus "${A_CORPUS}" ABSOLUTE)
     list(APPEND _dirs "${_corpus}")
   endif()
+  if(NOT A_MIN_COVERAGE)
+    set(A_MIN_COVERAGE 1)
+  endif()
+  set(_run "${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.sh")
   # New inputs go to the build tree's corpus, never into the source tree.
-  add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}> ${_args} ${_dirs})
+  add_test(NAME ${name} COMMAND sh "${_run}" fuzz $<TARGET_FILE:${name}> ${A_MIN_COVERAGE} ${_args} ${_dirs})
   add_test(NAME ${name}_prepare COMMAND ${CMAKE_COMMAND} -E make_directory "${_work}")
   set_tests_properties(${name}_prepare PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS fuzz)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600 FIXTURES_REQUIRED ${name}_corpus)
+  if(A_REGRESSIONS)
+    get_filename_component(_regressions "${A_REGRESSIONS}" ABSOLUTE)
+    add_test(NAME ${name}_regressions
+             COMMAND sh "${_run}" replay $<TARGET_FILE:${name}> "${_regressions}")
+    set_tests_properties(${name}_regressions PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
 endfunction()
 
 if(DRL_BENCH)

@@ -133,9 +133,16 @@ void java_object::releaseRef(jhandle r) {
 }
 
 object_access* java_object::setVM(jhandle javaVm) {
-    if (eweSyncObject != 0) releaseRef(eweSyncObject);  // global: valid on any thread
+    // The old environment may belong to another thread (setNewThread runs on the new one): the
+    // sync object, a global reference, is released through the calling thread's own.
+    const jhandle sync = eweSyncObject;
+    JavaVM* const previous = vm;
     object_access::setVM(javaVm);
     env = attach(vm);
+    if (sync != 0) {
+        JNIEnv* here = env != nullptr ? env : attach(previous);
+        if (here != nullptr) here->DeleteGlobalRef(ref(sync));
+    }
     return this;
 }
 

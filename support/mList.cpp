@@ -1,21 +1,37 @@
 #include "support/mList.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+std::atomic<mList::GrowFn> gGrow{&std::realloc};
+
+}  // namespace
+
+mList::GrowFn mList::setGrowFunction(GrowFn f) noexcept {
+  return gGrow.exchange(f != nullptr ? f : &std::realloc);
+}
+
 mList::~mList() { std::free(items_); }
 
-int mList::add(mClass* p) noexcept {
-  if (p != nullptr && indexOf(p) >= 0) return 1;
-  if (count_ == capacity_) {
+int mList::reserve(int n) noexcept {
+  while (capacity_ < n) {
     if (capacity_ > (INT_MAX - 1) / 2) return 0;
     int grown = capacity_ * 2 + 1;
-    void* bigger = std::realloc(items_, sizeof(mClass*) * static_cast<size_t>(grown));
+    void* bigger = gGrow.load()(items_, sizeof(mClass*) * static_cast<size_t>(grown));
     if (bigger == nullptr) return 0;
     items_ = static_cast<mClass**>(bigger);
     capacity_ = grown;
   }
+  return 1;
+}
+
+int mList::add(mClass* p) noexcept {
+  if (p != nullptr && indexOf(p) >= 0) return 1;
+  if (count_ == capacity_ && !reserve(count_ + 1)) return 0;
   items_[count_++] = p;
   return 1;
 }

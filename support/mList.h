@@ -1,6 +1,8 @@
 #ifndef DRL_SUPPORT_MLIST_H
 #define DRL_SUPPORT_MLIST_H
 
+#include <cstddef>
+
 #include <memory>
 
 // Empty root type of the objects an mList holds.
@@ -26,6 +28,12 @@ class mList {
   mClass* pop() noexcept;                 // first item, null when empty
   int size() const noexcept { return count_; }
   int capacity() const noexcept { return capacity_; }
+  // Grows (as add does) until n entries fit; 1 when they do, 0 when the growth failed.
+  int reserve(int n) noexcept;
+
+  // The allocator every list grows with (std::realloc); tests swap it to make growth fail.
+  using GrowFn = void* (*)(void* old, size_t bytes);
+  static GrowFn setGrowFunction(GrowFn f) noexcept;
 
  private:
   mClass** items_ = nullptr;

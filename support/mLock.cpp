@@ -85,6 +85,14 @@ int mLock::wait(int ms) {
     unlockall();
     return 0;
   }
+  // Room on the re-entry list for every thread inside wait, taken now while the lock is still
+  // held: leaving wait must never find the list full, or no unlock could hand the lock back.
+  if (!reentry_.reserve(inWait_ + 1)) {
+    waitSet_.remove(cur);
+    unlockall();
+    return 0;
+  }
+  ++inWait_;
   const int saved = holdCount_;
   holdCount_ = 0;
   owner_ = nullptr;
@@ -107,9 +115,10 @@ int mLock::wait(int ms) {
   if (!notified) waitSet_.remove(cur);
 
   if (holdCount_ != 0) {
-    reentry_.add(cur);
+    reentry_.add(cur);  // cannot fail: reserved on entry
     while (owner_ != cur) cur->wait(-1);
   }
+  --inWait_;
   holdCount_ = saved;
   owner_ = cur;
   unlockall();

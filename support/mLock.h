@@ -41,6 +41,7 @@ class mLock {
   mList waitSet_;  // inside wait
   mList reentry_;  // leaving wait, need the lock back
   int refCount_ = 1;
+  int inWait_ = 0;  // threads between entering wait and owning the lock again
 };
 
 #endif

@@ -327,12 +327,10 @@ int drl_measure_features_scratch(ULQIMAGE* object, ULQIMAGE* contour, ULQIMAGE* 
     }
   }
   if (start < 0) throw DrlFatalException("drl_measure_features", "Object without pixels.");
-  int status = 0;
   int32_t count = 0;
   if (ulq_edgetrace(object, scratch, queue.data(), n, &count, start) != 0 || count <= 0) {
     queue[0] = start;
     count = 1;
-    status = kMeasureTraceFailed;
   }
   std::memset(contour->pixels.get(), 0, static_cast<std::size_t>(n));
   queue[static_cast<std::size_t>(count)] = queue[0];
@@ -370,7 +368,7 @@ int drl_measure_features_scratch(ULQIMAGE* object, ULQIMAGE* contour, ULQIMAGE* 
   if (sum > 0.0f && std::isfinite(sum)) {
     for (int k = 0; k < n_radial; ++k) radial[k] /= sum;
   }
-  return status;
+  return 0;
 }
 
 int drl_measure_features(ULQIMAGE* object, ULQIMAGE* contour, int32_t area, int32_t x_min,

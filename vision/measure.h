@@ -23,14 +23,11 @@ enum FeatureIndex {
   kFeatHoleMoments = 26,   // 26..32: phi1..phi7 of the holes
 };
 
-// Status of drl_measure_features when the contour could not be traced: the contour list is then
-// the start pixel alone.
-constexpr int kMeasureTraceFailed = 1;
-
 // Measures one object that ulq_extract_object cut out: the 48 features and the radial profile of
 // n_radial (1..360, checked) samples. The object mask gets the contour marks (0, 128, 255), the
-// contour image the drawing of the contour, axes, ellipse and sample points. Returns 0, or 1 when
-// the trace failed (only for masks that are not one extracted component).
+// contour image the drawing of the contour, axes, ellipse and sample points. Returns 0. A trace
+// that fails (only for masks that are not one extracted component: a chain longer than the image
+// has pixels) is measured as the contour of the start pixel alone, closed to 2 entries.
 int drl_measure_features(ULQIMAGE* object, ULQIMAGE* contour, int32_t area, int32_t x_min,
                          int32_t y_min, int32_t x_max, int32_t y_max, float centre_x,
                          float centre_y, float* features, int n_radial, float* radial);

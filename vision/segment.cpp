@@ -130,6 +130,8 @@ void accumulateRow(std::size_t width, const float* left, const float* right, Lan
   for (int k = 0; k < N * kVectors; ++k) acc[k] = local[k];
 }
 
+}  // namespace
+
 // Builds and solves the normal equations (apply == false) or writes the surface (apply == true).
 // Both passes work a row at a time: the terms of every pixel of the row first (each by the same
 // repeated multiplications as a pixel-by-pixel loop), then the sums or the surface.
@@ -268,8 +270,6 @@ int ulq_2dft0(int mode, int order, float* work, int* pivots, float (*coefficient
   if (mode == 0) return 0;
   return ulq_2dft1(true, mode, order, work, pivots, solution, source, destination);
 }
-
-}  // namespace
 
 int ulq_polynomial_fit(int mode, int order, float* work, int* pivots, float (*coefficients)[20],
                        const ULQIMAGE* source, ULQIMAGE* destination) {

@@ -26,6 +26,18 @@ int ulq_poly_terms(int order);
 int ulq_polynomial_fit(int mode, int order, float* work, int* pivots, float (*coefficients)[20],
                        const ULQIMAGE* source, ULQIMAGE* destination);
 
+// The fit's two passes. apply false: builds the normal equations of the source's plane 0 into
+// work (n x n, then the right-hand side) and solves them (the solution replaces the right-hand
+// side; 0 or -1 singular). apply true: writes the surface of solution per mode (1, 2 or 3) into
+// the destination and returns 0.
+int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, const float* solution,
+              const ULQIMAGE* source, ULQIMAGE* destination);
+
+// Fit (ulq_2dft1), copy the coefficients into the table, then apply unless mode is 0. The
+// destination must already hold the source's size (ulq_polynomial_fit copies the source there).
+int ulq_2dft0(int mode, int order, float* work, int* pivots, float (*coefficients)[20],
+              const ULQIMAGE* source, ULQIMAGE* destination);
+
 // Gauss-Jordan elimination with full pivoting of the n x n system a (row-major) with right-hand
 // side b, solved in place into b; pivots holds 3n ints. Returns 0 or -1 (singular).
 int ulq_2dftg(float* a, float* b, int n, int* pivots);

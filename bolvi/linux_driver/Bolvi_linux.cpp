@@ -72,15 +72,23 @@ unsigned Bolvi_linux::getDeviceDefaultReadSize() { return kDefaultReadSize; }
 
 int Bolvi_linux::deviceRead(unsigned char* buf, unsigned long size, unsigned long* count,
                             unsigned long timeoutMs) {
-  return countResult(bdvRead(driverHandle_, buf, clampU32(size), clampU32(timeoutMs)), count);
+  if (count != nullptr) *count = 0;
+  uint32_t received = 0;
+  int r = bdvRead(driverHandle_, buf, clampU32(size), clampU32(timeoutMs), &received);
+  // The count holds on failure too: what arrived before an abort is part of the stream.
+  if (count != nullptr) *count = r < 0 ? received : static_cast<unsigned long>(r);
+  return r < 0 ? r : 0;
 }
 
 int Bolvi_linux::deviceWrite(unsigned char* buf, unsigned long length, unsigned long* count,
                              unsigned long timeoutMs) {
+  if (count != nullptr) *count = 0;
   if (length > std::numeric_limits<uint32_t>::max()) return -EINVAL;
-  return countResult(bdvWrite(driverHandle_, buf, static_cast<uint32_t>(length),
-                              clampU32(timeoutMs)),
-                     count);
+  uint32_t sent = 0;
+  int r = bdvWrite(driverHandle_, buf, static_cast<uint32_t>(length), clampU32(timeoutMs), &sent);
+  // The count holds on failure too, so that a write cut off part-way is resumed, not repeated.
+  if (count != nullptr) *count = r < 0 ? sent : static_cast<unsigned long>(r);
+  return r < 0 ? r : 0;
 }
 
 int Bolvi_linux::deviceAbortIO() { return bdvAbortIO(driverHandle_); }
@@ -122,8 +130,7 @@ int Bolvi_linux::deviceUpdateFirmware(unsigned char* image, unsigned long length
                                       unsigned long* written, unsigned long /*timeoutMs*/) {
   // An image the driver will refuse must not cost the running firmware: check it before the
   // threads are stopped and the firmware is shut down.
-  if (length % BOLVI_FW_BLOCK_SIZE != 0 || length > std::numeric_limits<uint32_t>::max() ||
-      (image == nullptr && length != 0)) {
+  if (!bdvFirmwareSizeValid(length) || (image == nullptr && length != 0)) {
     traceEnd("Bolvi_linux::deviceUpdateFirmware");
     return -EINVAL;
   }

@@ -28,6 +28,14 @@ constexpr uint8_t BOLVI_REQ_FIRMWARE_BLOCK = 3;
 constexpr uint8_t BOLVI_REQ_SET_SHUTDOWN_BEHAVIOR = 4;
 constexpr uint32_t BOLVI_FW_BLOCK_SIZE = 1024;
 constexpr uint16_t BOLVI_FW_LAST_BLOCK = 0xFFFF;
+// Block numbers are 16 bits and 0xFFFF marks the last block, so an image holds at most 65535
+// blocks: a 65536th would carry the last-block mark while more follow.
+constexpr uint32_t BOLVI_FW_MAX_BLOCKS = 0xFFFF;
+
+// Whole blocks and no more than the block numbers can tell apart.
+constexpr bool bdvFirmwareSizeValid(uint64_t size) {
+  return size % BOLVI_FW_BLOCK_SIZE == 0 && size / BOLVI_FW_BLOCK_SIZE <= BOLVI_FW_MAX_BLOCKS;
+}
 
 struct BdvBolviInfo {
   uint32_t handle;
@@ -50,8 +58,14 @@ int bdvRestartFirmware(uint32_t handle, uint32_t* reply);
 int bdvShutdownFirmware(uint32_t handle);
 int bdvSetShutdownBehavior(uint32_t handle, int mode);
 int bdvUpdateFirmware(uint32_t handle, const void* image, uint32_t size);
-int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs);
-int bdvWrite(uint32_t handle, const void* buf, uint32_t size, uint32_t timeoutMs);
+// *received (may be NULL) receives the bytes that arrived in buf, on failure too: a read cut off
+// by an abort or a time-out may already hold the first part of a message.
+int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs,
+            uint32_t* received = nullptr);
+// *sent (may be NULL) receives the bytes that went out, on failure too: an aborted or timed-out
+// write may have sent a prefix of buf, which must not be sent again.
+int bdvWrite(uint32_t handle, const void* buf, uint32_t size, uint32_t timeoutMs,
+             uint32_t* sent = nullptr);
 int bdvAbortIO(uint32_t handle);
 
 #endif

@@ -198,6 +198,9 @@ int scanBusDir(const char* busPath, BdvScanEntry** list) {
   _exit(1);
 }
 
+// The errno of the last failed open of the usbfs root, 0 after one that worked (driver lock).
+int gRootOpenError = 0;
+
 int scanUsbfs(BdvScanEntry** list) {
   DIR* root = nullptr;
   do {
@@ -206,12 +209,17 @@ int scanUsbfs(BdvScanEntry** list) {
   if (root == nullptr) {
     const int e = errno;
     // Only a root that has gone ends the process. Running short of descriptors or memory (a
-    // JVM near its limits) passes: report it, and let the next refresh scan again.
+    // JVM near its limits) passes: report it, and let the next refresh scan again. Java polls
+    // the list, so the line is written when the condition starts or changes, not per refresh.
     if (e == ENOENT || e == ENOTDIR) usbfsRootLost();
-    if (g_logLevel >= 0) drl_log("Failed to open usbfs dir (%s). Error = %d", gUsbfsPath, e);
+    if (e != gRootOpenError && g_logLevel >= 0) {
+      drl_log("Failed to open usbfs dir (%s). Error = %d", gUsbfsPath, e);
+    }
+    gRootOpenError = e;
     gDevicesMtime = 0;
     return -e;
   }
+  gRootOpenError = 0;
   char path[kEntryPathSize];
   while (struct dirent* ent = readdir(root)) {
     if (!allDigits(ent->d_name)) continue;
@@ -435,6 +443,7 @@ int usbfsStartup() {
     }
   }
   gDevicesMtime = 0;
+  gRootOpenError = 0;
   pthread_mutex_lock(&gDevListLock);
   gDevList = nullptr;
   gDevListCount = 0;
@@ -600,21 +609,25 @@ int bdvSetShutdownBehavior(uint32_t handle, int mode) {
 }
 
 int bdvUpdateFirmware(uint32_t handle, const void* image, uint32_t size) {
-  if (size % BOLVI_FW_BLOCK_SIZE != 0) return -EINVAL;
+  if (!bdvFirmwareSizeValid(size)) return -EINVAL;
   if (image == nullptr && size != 0) return -EINVAL;
   return withDevice(handle, [&](BdvDevice* d) {
     return updateFirmware(d, image, size, BOLVI_FW_BLOCK_SIZE, 0, BOLVI_FW_LAST_BLOCK);
   });
 }
 
-int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs) {
+int bdvRead(uint32_t handle, void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* received) {
+  if (received != nullptr) *received = 0;
   if (buf == nullptr) return -EINVAL;
-  return withDevice(handle, [&](BdvDevice* d) { return bulkRead(d, buf, size, timeoutMs); });
+  return withDevice(handle,
+                    [&](BdvDevice* d) { return bulkRead(d, buf, size, timeoutMs, received); });
 }
 
-int bdvWrite(uint32_t handle, const void* buf, uint32_t size, uint32_t timeoutMs) {
+int bdvWrite(uint32_t handle, const void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* sent) {
+  if (sent != nullptr) *sent = 0;
   if (buf == nullptr) return -EINVAL;
-  return withDevice(handle, [&](BdvDevice* d) { return bulkWrite(d, buf, size, timeoutMs); });
+  return withDevice(handle,
+                    [&](BdvDevice* d) { return bulkWrite(d, buf, size, timeoutMs, sent); });
 }
 
 int bdvAbortIO(uint32_t handle) {

@@ -49,8 +49,10 @@ int doUrbTransfer(BdvDevice* dev, struct usbdevfs_urb* urb, uint32_t timeoutMs);
 int discardUrb(BdvDevice* dev, BdvPendingUrb* pending, int status);  // urbLock held
 int abortIO(BdvDevice* dev);
 int controlTransfer(BdvDevice* dev, unsigned char* request, uint32_t timeoutMs);
-int bulkRead(BdvDevice* dev, void* buf, uint32_t size, uint32_t timeoutMs);
-int bulkWrite(BdvDevice* dev, const void* buf, uint32_t size, uint32_t timeoutMs);
+// *received (may be NULL): the bytes that arrived in buf, also when the transfer failed.
+int bulkRead(BdvDevice* dev, void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* received);
+// *sent (may be NULL): the bytes that went out, also when the transfer failed.
+int bulkWrite(BdvDevice* dev, const void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* sent);
 int readBolviStatus(BdvDevice* dev, void* buf, uint32_t size);
 int restartFirmware(BdvDevice* dev, uint32_t* reply);
 int shutdownFirmware(BdvDevice* dev);

@@ -261,8 +261,11 @@ int controlTransfer(BdvDevice* dev, unsigned char* request, uint32_t timeoutMs) 
 
 namespace {
 
+// *moved (when not NULL) receives the bytes the URB carried, also when it failed: a bulk URB
+// discarded or cut off mid-way may already have moved part of its buffer.
 int bulkTransfer(BdvDevice* dev, unsigned char endpoint, void* buf, uint32_t size,
-                 uint32_t timeoutMs) {
+                 uint32_t timeoutMs, uint32_t* moved) {
+  if (moved != nullptr) *moved = 0;
   if (buf == nullptr) return -EINVAL;
   struct usbdevfs_urb urb;
   std::memset(&urb, 0, sizeof urb);
@@ -270,18 +273,23 @@ int bulkTransfer(BdvDevice* dev, unsigned char endpoint, void* buf, uint32_t siz
   urb.endpoint = endpoint;
   urb.buffer = buf;
   urb.buffer_length = size > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
-  return doUrbTransfer(dev, &urb, timeoutMs);
+  int r = doUrbTransfer(dev, &urb, timeoutMs);
+  if (moved != nullptr && urb.actual_length > 0) {
+    *moved = static_cast<uint32_t>(urb.actual_length) > size ? size
+                                                              : static_cast<uint32_t>(urb.actual_length);
+  }
+  return r;
 }
 
 }  // namespace
 
-int bulkRead(BdvDevice* dev, void* buf, uint32_t size, uint32_t timeoutMs) {
-  return bulkTransfer(dev, BOLVI_EP_BULK_IN, buf, size, timeoutMs);
+int bulkRead(BdvDevice* dev, void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* received) {
+  return bulkTransfer(dev, BOLVI_EP_BULK_IN, buf, size, timeoutMs, received);
 }
 
-int bulkWrite(BdvDevice* dev, const void* buf, uint32_t size, uint32_t timeoutMs) {
+int bulkWrite(BdvDevice* dev, const void* buf, uint32_t size, uint32_t timeoutMs, uint32_t* sent) {
   // usbfs only reads an OUT buffer; the URB's buffer field is not const.
-  return bulkTransfer(dev, BOLVI_EP_BULK_OUT, const_cast<void*>(buf), size, timeoutMs);
+  return bulkTransfer(dev, BOLVI_EP_BULK_OUT, const_cast<void*>(buf), size, timeoutMs, sent);
 }
 
 int readBolviStatus(BdvDevice* dev, void* buf, uint32_t size) {

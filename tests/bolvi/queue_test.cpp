@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -204,3 +205,58 @@ TEST_F(QueueTest, AverageQuotientIsSinglePrecision) {
 }
 
 }  // namespace
+
+// Load: a million records through one queue with four producers and four consumers at once;
+// every record arrives exactly once. Bounded in time: a stall fails the test instead of
+// hanging it.
+TEST(QueueLoad, MillionRecordsConcurrentlyNoLossNoDuplicate) {
+  constexpr int kProducers = 4;
+  constexpr int kConsumers = 4;
+  constexpr int kPerProducer = 250000;
+  constexpr int kTotal = kProducers * kPerProducer;
+  XmlMsgQueue queue(256);
+  queue.open();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+  std::vector<std::atomic<uint8_t>> seen(kTotal);
+  std::atomic<int> consumed{0};
+  std::atomic<bool> gaveUp{false};
+  std::vector<std::thread> threads;
+  for (int p = 0; p < kProducers; ++p) {
+    threads.emplace_back([&, p] {
+      for (int i = 0; i < kPerProducer && !gaveUp.load(); ++i) {
+        _EI_MSG* msg = makeMsg(8, p * kPerProducer + i);
+        while (!queue.enqueue(msg, 1)) {
+          if (late()) {
+            gaveUp = true;
+            freeMsg(msg);
+            return;
+          }
+          std::this_thread::yield();
+        }
+      }
+    });
+  }
+  for (int c = 0; c < kConsumers; ++c) {
+    threads.emplace_back([&] {
+      while (consumed.load() < kTotal && !gaveUp.load()) {
+        MsgPtr msg(queue.dequeue());
+        if (!msg) {
+          if (late()) gaveUp = true;
+          queue.waitForEvent(1);
+          continue;
+        }
+        const int tag = tagOf(msg.get());
+        if (tag >= 0 && tag < kTotal) seen[static_cast<std::size_t>(tag)].fetch_add(1);
+        consumed.fetch_add(1);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  ASSERT_FALSE(gaveUp.load()) << "not done in time: " << consumed.load() << " of " << kTotal;
+  EXPECT_EQ(consumed.load(), kTotal);
+  int wrong = 0;
+  for (auto& s : seen) wrong += s.load() != 1;
+  EXPECT_EQ(wrong, 0) << "records lost or seen twice";
+  EXPECT_TRUE(queue.isEmpty());
+}

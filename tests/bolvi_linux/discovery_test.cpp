@@ -2,13 +2,19 @@
 #include <sys/resource.h>
 #include <errno.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "bolvi/linux_driver/usbfs_internal.h"
+#include "support/drl_log.h"
 #include "tests/bolvi_linux/sim_fixture.h"
 
 namespace drl::usbsim::test {
@@ -112,6 +118,85 @@ TEST_F(DiscoveryTest, BusyInterfaceWaitsForTheNextChange) {
   sim().touchDevices();
   bdvRefreshList();
   EXPECT_EQ(listedSerials(), std::vector<std::string>{"A"});
+}
+
+// Java polls the list: a root that cannot be opened for a passing reason is logged when the
+// condition starts or changes, not at every refresh.
+TEST_F(DiscoveryTest, PassingRootFailureIsLoggedOncePerCondition) {
+  char tmpl[] = "/tmp/bolvi-log-XXXXXX";
+  int logFd = mkstemp(tmpl);
+  ASSERT_GE(logFd, 0);
+  close(logFd);
+  set_default_log_file(tmpl);
+  attachQuiet("A");
+  ASSERT_EQ(bdvStartup(), 1);
+  auto refreshes = [](int n) {
+    for (int i = 0; i < n; ++i) bdvRefreshList();
+  };
+  sim().failRootOpen(EACCES);
+  sim().touchDevices();  // a failed scan leaves the time unseen: each later refresh scans again
+  refreshes(5);
+  sim().failRootOpen(EMFILE);
+  refreshes(5);
+  sim().failRootOpen(0);
+  refreshes(1);
+  sim().touchDevices();
+  sim().failRootOpen(EMFILE);
+  refreshes(3);
+  sim().failRootOpen(0);
+  EXPECT_EQ(listedSerials(), std::vector<std::string>{"A"}) << "the listed controller stays";
+  set_default_log_file(nullptr);
+  std::ifstream in(tmpl);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Failed to open usbfs dir") != std::string::npos) lines.push_back(line);
+  }
+  std::remove(tmpl);
+  const std::string prefix = "Failed to open usbfs dir (" + root_ + "). Error = ";
+  EXPECT_EQ(lines, (std::vector<std::string>{prefix + std::to_string(EACCES), prefix + std::to_string(EMFILE),
+                                             prefix + std::to_string(EMFILE)}));
+}
+
+// The kernel stamps the devices file in whole seconds: two changes within one second keep one
+// time. A refresh between them must not take that time as seen.
+TEST_F(DiscoveryTest, TwoChangesInOneSecond) {
+  sim().setTouchMode(TouchMode::WallClock);
+  ASSERT_EQ(bdvStartup(), 1);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // Both changes and the refresh between them within one wall-clock second.
+    time_t second = time(nullptr);
+    attachQuiet("A" + std::to_string(attempt));
+    bdvRefreshList();
+    attachQuiet("B" + std::to_string(attempt));
+    if (time(nullptr) != second) continue;
+    bdvRefreshList();
+    EXPECT_EQ(handleOf("B" + std::to_string(attempt)) != 0, true);
+    return;
+  }
+  GTEST_SKIP() << "the second never held";
+}
+
+// A refresh between the node's removal and the devices file's update keeps the gone record;
+// the next refresh after the update drops it.
+TEST_F(DiscoveryTest, LateDevicesUpdate) {
+  int id = attachQuiet("A");
+  ASSERT_EQ(bdvStartup(), 1);
+  ASSERT_NE(handleOf("A"), 0u);
+  sim().setTouchDelayMs(150);
+  struct stat before;
+  ASSERT_EQ(stat((root_ + "/devices").c_str(), &before), 0);
+  sim().unplug(id, {-71, 0});
+  bdvRefreshList();  // in the window: the time has not moved yet
+  struct stat st;
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(stat((root_ + "/devices").c_str(), &st), 0);
+    if (st.st_mtime != before.st_mtime) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(st.st_mtime, before.st_mtime);
+  bdvRefreshList();
+  EXPECT_EQ(handleOf("A"), 0u) << "dropped by the refresh after the update";
+  EXPECT_TRUE(listedSerials().empty());
 }
 
 std::vector<std::string> readdirOrder(const std::string& dir) {

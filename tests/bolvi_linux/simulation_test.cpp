@@ -8,7 +8,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "tests/bolvi_linux/sim/SimConfig.h"
 #include "tests/bolvi_linux/sim_fixture.h"
@@ -69,10 +71,23 @@ TEST_F(SimulationTest, UsbfsSemantics) {
   EXPECT_EQ(urb.status, -ENOENT);
 
   ASSERT_EQ(ioctl(fd, USBDEVFS_SUBMITURB, &urb), 0);
+  auto unpluggedAt = std::chrono::steady_clock::now();
   sim().unplug(id);
   p.revents = 0;
   EXPECT_EQ(poll(&p, 1, 0), 1);
+  EXPECT_EQ(p.revents & (POLLOUT | POLLHUP), POLLHUP) << "the host controller still holds the URB";
+  EXPECT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), -1);
+  EXPECT_EQ(errno, ENODEV);
+  while ((p.revents & POLLOUT) == 0 &&
+         std::chrono::steady_clock::now() - unpluggedAt < std::chrono::seconds(2)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    poll(&p, 1, 0);
+  }
+  auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - unpluggedAt).count();
   EXPECT_EQ(p.revents & (POLLOUT | POLLHUP), POLLOUT | POLLHUP);
+  EXPECT_GE(after, 66);
+  EXPECT_LT(after, 1000);
   ASSERT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), 0) << "the dead URB first";
   EXPECT_EQ(urb.status, -EPROTO);
   EXPECT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), -1);
@@ -86,6 +101,119 @@ TEST_F(SimulationTest, UsbfsSemantics) {
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(close(fd2), 0);
   EXPECT_EQ(close(fd), 0);
+}
+
+// Bulk IN URBs on a raw descriptor: submit, wait for the completion, reap.
+class RawBulkIn {
+ public:
+  explicit RawBulkIn(const std::string& path) : fd_(open(path.c_str(), O_RDWR)) {}
+  ~RawBulkIn() {
+    if (fd_ >= 0) close(fd_);
+  }
+  struct Result {
+    int status;
+    std::vector<uint8_t> data;
+  };
+  Result transfer(int length) {
+    std::vector<uint8_t> buf(static_cast<size_t>(length));
+    usbdevfs_urb urb;
+    std::memset(&urb, 0, sizeof urb);
+    urb.type = USBDEVFS_URB_TYPE_BULK;
+    urb.endpoint = 0x81;
+    urb.buffer = buf.data();
+    urb.buffer_length = length;
+    if (ioctl(fd_, USBDEVFS_SUBMITURB, &urb) != 0) return {-errno, {}};
+    struct pollfd p = {fd_, POLLOUT, 0};
+    if (poll(&p, 1, 1000) != 1) {
+      ioctl(fd_, USBDEVFS_DISCARDURB, &urb);
+    }
+    void* reaped = nullptr;
+    while (ioctl(fd_, USBDEVFS_REAPURBNDELAY, &reaped) != 0) poll(&p, 1, 1000);
+    buf.resize(static_cast<size_t>(urb.actual_length));
+    return {urb.status, buf};
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
+  return v;
+}
+
+// How one message of the device spreads over URBs of the host, for both packet sizes.
+TEST_F(SimulationTest, BulkInPacketsAndUrbs) {
+  struct Case {
+    int maxPacket;
+    size_t message;
+    bool zlp;
+    int urbLength;
+    std::vector<int> lengths;  // actual length of each URB in turn
+    int lastStatus;
+  };
+  const std::vector<Case> cases = {
+      {512, 3000, false, 1024, {1024, 1024, 952}, 0},
+      {64, 3000, false, 1024, {1024, 1024, 952}, 0},
+      {512, 8192, true, 1024, {1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 0}, 0},
+      {64, 8192, true, 1024, {1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 0}, 0},
+      {512, 512, true, 1024, {512}, 0},
+      {512, 512, true, 512, {512, 0}, 0},
+      {512, 600, false, 1000, {600}, 0},
+      {512, 3000, false, 1000, {1000}, -EOVERFLOW},  // 512 + 488 of the second packet
+      {64, 100, false, 1000, {100}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("packet " + std::to_string(c.maxPacket) + ", message " + std::to_string(c.message) +
+                 ", URB " + std::to_string(c.urbLength));
+    DeviceConfig config = quietConfig("P" + std::to_string(c.maxPacket));
+    config.maxPacket = c.maxPacket;
+    int id = sim().attach(config);
+    RawBulkIn in(sim().devicePath(id));
+    ASSERT_GE(in.fd(), 0);
+    std::vector<uint8_t> message = pattern(c.message, static_cast<uint8_t>(c.message));
+    sim().withFirmware(id, [&](SimFirmware& fw) { fw.queueIn(message, c.zlp); });
+    std::vector<uint8_t> got;
+    for (size_t i = 0; i < c.lengths.size(); ++i) {
+      RawBulkIn::Result r = in.transfer(c.urbLength);
+      EXPECT_EQ(static_cast<int>(r.data.size()), c.lengths[i]) << "URB " << i;
+      EXPECT_EQ(r.status, i + 1 == c.lengths.size() ? c.lastStatus : 0) << "URB " << i;
+      got.insert(got.end(), r.data.begin(), r.data.end());
+    }
+    if (c.lastStatus == 0) {
+      EXPECT_EQ(got, message) << "no loss";
+    }
+    sim().unplug(id, {-71, 0});
+  }
+}
+
+// A control request answered after its caller gave up keeps endpoint 0 busy: the next request
+// succeeds, but only once the device has finished the old one.
+TEST_F(SimulationTest, LateControlReplyKeepsEndpointZeroBusy) {
+  int id = attachQuiet("L");
+  int fd = open(sim().devicePath(id).c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  sim().setLateControl(id, 1, 400);
+  unsigned char reply[256];
+  usbdevfs_ctrltransfer ctrl;
+  std::memset(&ctrl, 0, sizeof ctrl);
+  ctrl.bRequestType = 0x80;
+  ctrl.bRequest = 6;
+  ctrl.wValue = 0x0303;
+  ctrl.wIndex = 0x0409;
+  ctrl.wLength = 255;
+  ctrl.timeout = 100;
+  ctrl.data = reply;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(ioctl(fd, USBDEVFS_CONTROL, &ctrl), -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+  ctrl.timeout = 3000;
+  EXPECT_GT(ioctl(fd, USBDEVFS_CONTROL, &ctrl), 2) << "the next request succeeds";
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(ms, 390) << "but only after the old one";
+  close(fd);
 }
 
 TEST_F(SimulationTest, DeviceListFromText) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "tests/bolvi_linux/sim_fixture.h"
@@ -139,6 +140,62 @@ TEST_F(TransferTest, UnplugReturnsOnlyOnceTheUrbIsBack) {
   EXPECT_EQ(result.load(), -ENODEV);
   EXPECT_EQ(urbsAtReturn.load(), 0) << "returned while the kernel still held its URB";
   EXPECT_GE(sim().stats(id_).reaps, 1);
+}
+
+// A read and a write in flight while the device is aborted, shut down or removed: each way ends
+// both, the removal waits for the calls in progress before it closes the device, and no URB is
+// left with the kernel.
+TEST_F(TransferTest, TransfersInFlightAtAbortShutdownAndRemoval) {
+  enum class End { Abort, Shutdown, RemovalAfterUnplug };
+  for (End end : {End::Abort, End::Shutdown, End::RemovalAfterUnplug}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    if (end != End::Abort) {
+      bdvShutdown();
+      ASSERT_EQ(bdvStartup(), 1);
+      h_ = handleOf("T1");
+      ASSERT_NE(h_, 0u);
+    }
+    std::atomic<int> readResult{1}, writeResult{1};
+    std::thread reader([&] {
+      uint8_t buf[64];
+      readResult = bdvRead(h_, buf, sizeof buf, 0);
+    });
+    awaitKernelUrbs(1);
+    setOut(OutMode::Nak);
+    std::thread writer([&] { writeResult = bdvWrite(h_, "stuck", 5, 0); });
+    awaitKernelUrbs(2);
+    std::set<int> expected;
+    switch (end) {
+      case End::Abort:
+        EXPECT_EQ(bdvAbortIO(h_), 0);
+        expected = {-EIO};
+        break;
+      case End::Shutdown:
+        bdvShutdown();
+        EXPECT_EQ(sim().kernelUrbs(id_), 0) << "shutdown returned before the transfers";
+        // The abort of the removal, or the removed flag seen by the reaper first.
+        expected = {-EIO, -ECONNABORTED};
+        break;
+      case End::RemovalAfterUnplug:
+        sim().unplug(id_, {-EPROTO, 200});
+        bdvRefreshList();
+        EXPECT_EQ(sim().kernelUrbs(id_), 0) << "the refresh returned before the transfers";
+        expected = {-EIO, -ECONNABORTED, -ENODEV, -EPROTO};
+        break;
+    }
+    reader.join();
+    writer.join();
+    EXPECT_EQ(expected.count(readResult.load()), 1u) << readResult.load();
+    EXPECT_EQ(expected.count(writeResult.load()), 1u) << writeResult.load();
+    EXPECT_EQ(sim().kernelUrbs(id_), 0);
+    setOut(OutMode::Normal);
+    if (end == End::Abort) {
+      EXPECT_EQ(bdvWrite(h_, "after", 5, 1000), 5) << "an abort leaves the device usable";
+    } else {
+      uint8_t buf[4];
+      EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 10), -ENODEV) << "the record is gone";
+    }
+  }
 }
 
 TEST_F(TransferTest, WaiterTimesOutWhileAnotherReaps) {

@@ -108,6 +108,28 @@ TEST_F(Contexts, VmConstructorAttachesTheCallingThread) {
     EXPECT_EQ(cleared.env, env);
 }
 
+// A context that fetched the sync object on this thread and is then moved to another one: the
+// move must not use this thread's environment there (-Xcheck:jni reports a wrong-thread use).
+TEST_F(Contexts, SetVmOnAnotherThreadReleasesTheSyncObjectThere) {
+    const jhandle vmHandle = H(drl::test::javaVm());
+    java_object ctx(vmHandle);
+    ASSERT_NE(ctx.getEweSyncObject(), 0);
+    JNIEnv* moved = nullptr;
+    std::thread worker([&] {
+        ctx.setVM(vmHandle);
+        moved = ctx.env;
+        EXPECT_EQ(ctx.eweSyncObject, 0);
+        EXPECT_NE(ctx.getEweSyncObject(), 0) << "fetched again on the new thread";
+        ctx.setVM(vmHandle);
+        drl::test::javaVm()->DetachCurrentThread();
+    });
+    worker.join();
+    EXPECT_NE(moved, nullptr);
+    EXPECT_NE(moved, env);
+    ctx.setVM(vmHandle);
+    EXPECT_EQ(ctx.env, env);
+}
+
 TEST_F(Contexts, ManyOperationsKeepTheLocalFrameSmall) {
     // A local reference left behind per round would overflow this frame and -Xcheck:jni says so.
     ASSERT_EQ(env->PushLocalFrame(16), 0);

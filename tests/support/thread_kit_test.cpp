@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "support/Flag.h"
 #include "support/TimeOut.h"
 #include "support/cpCriticalSection.h"
+#include "support/mList.h"
 #include "support/mLock.h"
 #include "support/mThread.h"
 
@@ -286,6 +288,39 @@ TEST(mLock, WaitByNonOwnerAndTimedWait) {
   EXPECT_EQ(m.holdCount(), 2);
   EXPECT_EQ(m.owner(), mThread::getCurrentThread());
   m.unlock();
+  m.unlock();
+}
+
+// A wait whose way back into the lock cannot be secured (the re-entry list cannot grow) is a
+// time-out at once, with the lock kept, as for the other full lists; never a wait for ever.
+TEST(mLock, WaitWithoutRoomToComeBackIsATimeOut) {
+  mLock m;
+  m.lock();
+  static std::atomic<int> growthsLeft{0};
+  auto limited = [](void* old, size_t bytes) -> void* {
+    if (growthsLeft.fetch_sub(1) <= 0) return nullptr;
+    return std::realloc(old, bytes);
+  };
+  growthsLeft = 1;  // the wait set grows, the re-entry list does not
+  mList::GrowFn previous = mList::setGrowFunction(limited);
+  auto start = Clock::now();
+  EXPECT_EQ(m.wait(2000), 0);
+  EXPECT_LT(elapsedMs(start), 1000) << "no wait";
+  mList::setGrowFunction(previous);
+  EXPECT_EQ(m.holdCount(), 1);
+  EXPECT_EQ(m.owner(), mThread::getCurrentThread());
+  // With room, a wait works again: another thread notifies while holding the lock.
+  std::atomic<bool> inside{false};
+  std::thread notifier([&] {
+    while (!inside.load()) std::this_thread::sleep_for(milliseconds(1));
+    m.lock();
+    m.notify(0);
+    m.unlock();
+  });
+  inside = true;
+  EXPECT_EQ(m.wait(5000), 1);
+  notifier.join();
+  EXPECT_EQ(m.holdCount(), 1);
   m.unlock();
 }
 

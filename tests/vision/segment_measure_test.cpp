@@ -290,6 +290,18 @@ TEST(VisionMeasure, RowZeroPixelsAreErasedAndColumnZeroCountsAsOne) {
   EXPECT_TRUE(std::isfinite(f[kFeatMoments]));
 }
 
+// A line one pixel thick is walked there and back: its chain is longer than the image has
+// pixels, so the trace fails. Measurement still returns 0, with the start pixel as contour.
+TEST(VisionMeasure, FailedTraceIsMeasuredAsTheStartPixel) {
+  UlqImagePtr line = mask(4, 1, [](int, int) { return true; });
+  UlqImagePtr contour = allocate_ulq(4, 1, 1);
+  float f[kFeatureCount], radial[8];
+  ASSERT_EQ(drl_measure_features(line.get(), contour.get(), 4, 0, 0, 3, 0, 1.5f, 0.0f, f, 8, radial), 0);
+  EXPECT_EQ(f[kFeatContourEntries], 2.0f);
+  EXPECT_EQ(f[kFeatArea], 4.0f);
+  EXPECT_EQ(at(*contour, 0, 0), 255);
+}
+
 TEST(VisionMeasure, RejectsBadArguments) {
   UlqImagePtr img = mask(10, 10, [](int x, int y) { return x == 5 && y == 5; });
   UlqImagePtr contour = allocate_ulq(10, 10, 1);

@@ -58,7 +58,7 @@ int SimBolvi::deviceRead(unsigned char* buf, unsigned long size, unsigned long* 
 int SimBolvi::deviceWrite(unsigned char* buf, unsigned long length, unsigned long* count,
                           unsigned long timeoutMs) {
   const int code = device_->write(buf, length, timeoutMs);
-  if (code == 0) *count = length;
+  *count = code == 0 ? length : 0;
   return code;
 }
 

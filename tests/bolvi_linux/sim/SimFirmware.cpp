@@ -23,8 +23,10 @@ std::vector<uint8_t> SimFirmware::deviceFile() const {
                             0x00, 0x01, config_.iManufacturer, config_.iProduct, config_.iSerial,
                             1};
   // Configuration descriptor with one interface and its two bulk endpoints.
+  const uint8_t lo = static_cast<uint8_t>(config_.maxPacket & 0xFF);
+  const uint8_t hi = static_cast<uint8_t>(config_.maxPacket >> 8);
   const uint8_t cfg[] = {9, 2, 32, 0, 1, 1, 0, 0x80, 50,  9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
-                         7, 5, 0x81, 2, 64, 0, 0,  7, 5, 0x01, 2, 64, 0, 0};
+                         7, 5, 0x81, 2, lo, hi, 0,  7, 5, 0x01, 2, lo, hi, 0};
   d.insert(d.end(), cfg, cfg + sizeof cfg);
   return d;
 }
@@ -120,8 +122,14 @@ ControlReply SimFirmware::control(const SetupPacket& setup, const uint8_t* out) 
   return reply;
 }
 
-int SimFirmware::bulkOut(const uint8_t* data, int length) {
+int SimFirmware::bulkOut(const uint8_t* data, int length, bool* held) {
+  *held = false;
   switch (outMode) {
+    case OutMode::Hold:
+      length = std::min(length, partialLimit);
+      *held = true;
+      outMode = OutMode::Normal;
+      break;
     case OutMode::Nak:
       return -1;
     case OutMode::Stall:
@@ -144,7 +152,7 @@ int SimFirmware::bulkOut(const uint8_t* data, int length) {
   return length;
 }
 
-SimFirmware::InResult SimFirmware::bulkIn(std::vector<uint8_t>* chunk) {
+SimFirmware::InResult SimFirmware::nextInPacket(std::vector<uint8_t>* packet) {
   switch (inMode) {
     case InMode::Stall:
       return InResult::Stall;
@@ -156,12 +164,31 @@ SimFirmware::InResult SimFirmware::bulkIn(std::vector<uint8_t>* chunk) {
       break;
   }
   if (inQueue_.empty()) return InResult::Nak;
-  *chunk = std::move(inQueue_.front());
-  inQueue_.pop_front();
+  InTransfer& t = inQueue_.front();
+  const size_t packetSize = static_cast<size_t>(std::max(1, config_.maxPacket));
+  if (t.sent == t.bytes.size() && !t.bytes.empty()) {
+    inQueue_.pop_front();  // only a zero-length packet was left of it
+    return InResult::ZeroLength;
+  }
+  const size_t n = std::min(packetSize, t.bytes.size() - t.sent);
+  packet->assign(t.bytes.begin() + static_cast<long>(t.sent),
+                 t.bytes.begin() + static_cast<long>(t.sent + n));
+  t.sent += n;
+  const bool ended = t.sent == t.bytes.size();
+  if (t.bytes.empty()) {
+    inQueue_.pop_front();
+    return InResult::ZeroLength;
+  }
+  if (ended && !(t.zlp && n == packetSize)) inQueue_.pop_front();
   return InResult::Chunk;
 }
 
-void SimFirmware::queueIn(std::vector<uint8_t> chunk) { inQueue_.push_back(std::move(chunk)); }
+void SimFirmware::queueIn(std::vector<uint8_t> bytes, bool zlp) {
+  InTransfer t;
+  t.bytes = std::move(bytes);
+  t.zlp = zlp;
+  inQueue_.push_back(std::move(t));
+}
 
 void SimFirmware::tickPeriodic() {
   if (config_.periodicMs <= 0 || !firmwareRunning || inQueue_.size() >= kPeriodicBacklog) return;

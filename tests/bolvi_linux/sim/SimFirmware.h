@@ -36,6 +36,8 @@ struct DeviceConfig {
   // A message the firmware sends by itself every periodicMs milliseconds (0: none).
   int periodicMs = 100;
   std::string periodicText = "<msg>periodic</msg>";
+  // wMaxPacketSize of both bulk endpoints: 64 at full speed, 512 at high speed.
+  int maxPacket = 64;
   // When not empty, the device file holds these bytes instead of the descriptors.
   std::vector<uint8_t> rawDeviceFile;
   // Replies that replace a string descriptor, keyed by string index.
@@ -43,7 +45,9 @@ struct DeviceConfig {
 };
 
 enum class InMode { Normal, Nak, ZeroLength, Stall };
-enum class OutMode { Normal, Nak, Stall, Partial };
+// Hold: the next OUT transfer moves partialLimit bytes, then the device NAKs the rest until the
+// URB is discarded or the device unplugged; later transfers are Normal again.
+enum class OutMode { Normal, Nak, Stall, Partial, Hold };
 enum class ControlMode { Normal, Stall, NoAnswer };
 
 struct ControlReply {
@@ -72,14 +76,20 @@ class SimFirmware {
 
   ControlReply control(const SetupPacket& setup, const uint8_t* out);
 
-  // Bulk OUT: how many bytes the device takes (-1: NAK, it never answers; -2: stall).
-  int bulkOut(const uint8_t* data, int length);
-  // Bulk IN: the next chunk, when the device has one to send now.
+  // Bulk OUT: how many bytes the device takes (-1: NAK, it never answers; -2: stall). *held:
+  // the device took that many bytes and NAKs the rest (the URB stays pending).
+  int bulkOut(const uint8_t* data, int length, bool* held);
+  // Bulk IN, one packet at a time: the next packet of the oldest queued transfer (at most
+  // maxPacket bytes; a zero-length packet where the transfer asks for one).
   enum class InResult { Chunk, ZeroLength, Nak, Stall };
-  InResult bulkIn(std::vector<uint8_t>* chunk);
+  InResult nextInPacket(std::vector<uint8_t>* packet);
   bool hasInData() const { return !inQueue_.empty(); }
-  void queueIn(std::vector<uint8_t> chunk);
-  void queueIn(const std::string& text) { queueIn(std::vector<uint8_t>(text.begin(), text.end())); }
+  // One transfer of the device; zlp: a transfer whose length is a multiple of the packet size
+  // ends with a zero-length packet (without it, the host sees the transfer go on into the next).
+  void queueIn(std::vector<uint8_t> bytes, bool zlp = false);
+  void queueIn(const std::string& text, bool zlp = false) {
+    queueIn(std::vector<uint8_t>(text.begin(), text.end()), zlp);
+  }
   // Periodic traffic: called by the clock; queues the periodic message unless a backlog stands.
   void tickPeriodic();
 
@@ -107,8 +117,13 @@ class SimFirmware {
  private:
   std::vector<uint8_t> stringDescriptor(int index) const;
 
+  struct InTransfer {
+    std::vector<uint8_t> bytes;
+    size_t sent = 0;
+    bool zlp = false;
+  };
   DeviceConfig config_;
-  std::deque<std::vector<uint8_t>> inQueue_;
+  std::deque<InTransfer> inQueue_;
 };
 
 }  // namespace drl::usbsim

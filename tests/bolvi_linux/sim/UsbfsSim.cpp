@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <random>
 
 namespace drl::usbsim {
 
@@ -47,6 +48,7 @@ struct UsbfsSim::Urb {
   bool noAnswer = false;     // the device never answers
   bool due = false;
   Clock::time_point dueAt;
+  int maxPacket = 64;
 };
 
 struct UsbfsSim::FdState {
@@ -71,6 +73,9 @@ struct UsbfsSim::Device {
   int claimError = 0;
   int claimErrorTimes = 0;
   Clock::time_point nextPeriodic;
+  Clock::time_point ep0FreeAt;  // endpoint 0 is busy with an earlier request until then
+  int lateControls = 0;
+  int lateControlMs = 0;
 };
 
 UsbfsSim& UsbfsSim::instance() {
@@ -95,6 +100,10 @@ void UsbfsSim::start(const std::string& root) {
   nextDevnum_.clear();
   std::fill(std::begin(eintr_), std::end(eintr_), 0);
   touchOnChange_ = true;
+  touchMode_ = TouchMode::FreshSecond;
+  touchDelayMs_ = 0;
+  touchDue_ = false;
+  rootOpenError_ = rootOpenTimes_ = 0;
   closes_ = failedCloses_ = 0;
   fakeMtime_ = static_cast<long>(time(nullptr)) - 100000;
   touchLocked(false);
@@ -154,6 +163,9 @@ void UsbfsSim::touchLocked(bool now) {
   struct timespec times[2];
   if (now) {
     clock_gettime(CLOCK_REALTIME, &times[0]);
+  } else if (touchMode_ == TouchMode::WallClock) {
+    times[0].tv_sec = time(nullptr);
+    times[0].tv_nsec = 0;
   } else {
     times[0].tv_sec = ++fakeMtime_;
     times[0].tv_nsec = 0;
@@ -173,6 +185,66 @@ void UsbfsSim::setTouchOnChange(bool touch) {
   touchOnChange_ = touch;
 }
 
+void UsbfsSim::setTouchMode(TouchMode mode) {
+  std::lock_guard<std::mutex> lock(m_);
+  touchMode_ = mode;
+}
+
+void UsbfsSim::setTouchDelayMs(int ms) {
+  std::lock_guard<std::mutex> lock(m_);
+  touchDelayMs_ = ms;
+}
+
+// A change of the device list: the devices file's time follows at once or after the delay.
+void UsbfsSim::changed() {
+  if (!touchOnChange_) return;
+  if (touchDelayMs_ <= 0) {
+    touchLocked(false);
+    return;
+  }
+  if (!touchDue_) {
+    touchDue_ = true;
+    touchAt_ = Clock::now() + std::chrono::milliseconds(touchDelayMs_);
+    cv_.notify_all();
+  }
+}
+
+void UsbfsSim::setLateControl(int id, int count, int lateMs) {
+  std::lock_guard<std::mutex> lock(m_);
+  device(id).lateControls = count;
+  device(id).lateControlMs = lateMs;
+}
+
+void UsbfsSim::failRootOpen(int error, int times) {
+  std::lock_guard<std::mutex> lock(m_);
+  rootOpenError_ = error;
+  rootOpenTimes_ = times;
+}
+
+int UsbfsSim::beforeOpendir(const char* path) {
+  SimScope scope;
+  std::lock_guard<std::mutex> lock(m_);
+  if (rootOpenError_ == 0 || rootOpenTimes_ == 0 || path == nullptr) return 0;
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p != root_) return 0;
+  if (rootOpenTimes_ > 0) --rootOpenTimes_;
+  return -rootOpenError_;
+}
+
+// When the device answers a control request submitted now: after the requests before it, and
+// late when so configured.
+UsbfsSim::Clock::time_point UsbfsSim::controlAnswerAt(Device& d) {
+  Clock::time_point at = std::max(Clock::now(), d.ep0FreeAt);
+  if (d.lateControls > 0) {
+    --d.lateControls;
+    at += std::chrono::milliseconds(d.lateControlMs);
+  }
+  at += std::chrono::milliseconds(d.latencyMs);
+  d.ep0FreeAt = at;
+  return at;
+}
+
 int UsbfsSim::attach(const DeviceConfig& config, int bus) {
   SimScope scope;
   std::lock_guard<std::mutex> lock(m_);
@@ -185,7 +257,7 @@ int UsbfsSim::attach(const DeviceConfig& config, int bus) {
   d->nextPeriodic = Clock::now() + std::chrono::milliseconds(config.periodicMs);
   writeDeviceFile(*d);
   devices_[id] = std::move(d);
-  if (touchOnChange_) touchLocked(false);
+  changed();
   cv_.notify_all();
   return id;
 }
@@ -215,18 +287,22 @@ void UsbfsSim::unplug(int id, UnplugOptions options) {
   d.connected = false;
   d.claimedBy = -1;
   std::filesystem::remove(d.path);
-  if (touchOnChange_) touchLocked(false);
-  Clock::time_point at = Clock::now() + std::chrono::milliseconds(options.completionDelayMs);
+  changed();
+  int delayMs = options.completionDelayMs;
+  if (delayMs < 0) {
+    static std::minstd_rand rng(12345);
+    delayMs = 66 + static_cast<int>(rng() % 105);
+  }
+  Clock::time_point at = Clock::now() + std::chrono::milliseconds(delayMs);
   for (auto& [fd, fs] : fds_) {
     if (fs->devId != id) continue;
     std::vector<std::shared_ptr<Urb>> dead(fs->pending.begin(), fs->pending.end());
     for (auto& u : dead) {
+      // What already moved stays counted; nothing more will.
       u->status = options.urbStatus;
-      u->actual = 0;
-      u->inData.clear();
       u->waitingData = false;
       u->noAnswer = false;
-      if (options.completionDelayMs > 0) {
+      if (delayMs > 0) {
         u->due = true;
         u->dueAt = at;
       } else {
@@ -454,22 +530,32 @@ void UsbfsSim::feedInUrbs(Device& d) {
       }
     }
     if (!oldest) return;
-    std::vector<uint8_t> chunk;
-    SimFirmware::InResult r = d.fw.bulkIn(&chunk);
-    if (r == SimFirmware::InResult::Nak) return;
-    oldest->waitingData = false;
-    if (r == SimFirmware::InResult::Stall) {
-      oldest->status = -EPIPE;
-    } else if (r == SimFirmware::InResult::ZeroLength) {
-      oldest->actual = 0;
-    } else {
-      if (static_cast<int>(chunk.size()) > oldest->length) {
-        chunk.resize(oldest->length);  // the rest of the packet is lost
-        oldest->status = -EOVERFLOW;
+    // Packet by packet, as the host controller fills a URB: a short or zero-length packet ends
+    // it, so does a full buffer; a packet larger than the room left overflows the URB.
+    bool done = false;
+    while (!done) {
+      const int room = oldest->length - static_cast<int>(oldest->inData.size());
+      if (room == 0) break;
+      std::vector<uint8_t> packet;
+      SimFirmware::InResult r = d.fw.nextInPacket(&packet);
+      if (r == SimFirmware::InResult::Nak) break;
+      done = true;
+      if (r == SimFirmware::InResult::Stall) {
+        oldest->status = -EPIPE;
+      } else if (r == SimFirmware::InResult::Chunk) {
+        const int n = static_cast<int>(packet.size());
+        if (n > room) {
+          packet.resize(static_cast<size_t>(room));  // the rest of the packet is lost
+          oldest->status = -EOVERFLOW;
+        } else {
+          done = n < oldest->maxPacket;
+        }
+        oldest->inData.insert(oldest->inData.end(), packet.begin(), packet.end());
       }
-      oldest->actual = static_cast<int>(chunk.size());
-      oldest->inData = std::move(chunk);
     }
+    oldest->actual = static_cast<int>(oldest->inData.size());
+    if (!done && oldest->actual < oldest->length) return;  // waits for more packets
+    oldest->waitingData = false;
     scheduleOrComplete(d, *owner, oldest);
   }
 }
@@ -484,6 +570,7 @@ int UsbfsSim::submit(int fd, FdState& fs, Device& d, usbdevfs_urb* user) {
   u->buffer = static_cast<unsigned char*>(user->buffer);
   u->length = user->buffer_length;
   u->seq = ++urbSeq_;
+  u->maxPacket = std::max(1, d.fw.config().maxPacket);
   if (u->length < 0 || (u->length > 0 && u->buffer == nullptr)) return -EFAULT;
   if (u->type == USBDEVFS_URB_TYPE_CONTROL) {
     if (u->endpoint != 0) return -ENOENT;
@@ -510,7 +597,14 @@ int UsbfsSim::submit(int fd, FdState& fs, Device& d, usbdevfs_urb* user) {
     } else {
       u->actual = reply.outAccepted;
     }
-    scheduleOrComplete(d, fs, u);
+    Clock::time_point at = controlAnswerAt(d);
+    if (at > Clock::now()) {
+      u->due = true;
+      u->dueAt = at;
+      cv_.notify_all();
+    } else {
+      complete(fs, u);
+    }
     (void)fd;
     return 0;
   }
@@ -523,8 +617,14 @@ int UsbfsSim::submit(int fd, FdState& fs, Device& d, usbdevfs_urb* user) {
     return 0;
   }
   if (u->endpoint != 0x01) return -ENOENT;
-  int taken = d.fw.bulkOut(u->buffer, u->length);
+  bool held = false;
+  int taken = d.fw.bulkOut(u->buffer, u->length, &held);
   fs.pending.push_back(u);
+  if (held) {
+    u->actual = taken;  // moved; the rest waits for a device that NAKs it
+    u->noAnswer = true;
+    return 0;
+  }
   if (taken == -1) {
     u->noAnswer = true;
     return 0;
@@ -566,10 +666,10 @@ int UsbfsSim::discard(FdState& fs, Device& d, usbdevfs_urb* user) {
   if (!d.connected) return -ENODEV;
   for (auto& u : fs.pending) {
     if (u->user == user) {
+      // What the URB moved before the discard stays counted (and an IN URB's data delivered).
       std::shared_ptr<Urb> keep = u;
       keep->status = -ENOENT;
-      keep->actual = 0;
-      keep->inData.clear();
+      keep->due = false;
       keep->waitingData = false;
       keep->noAnswer = false;
       complete(fs, keep);
@@ -591,11 +691,22 @@ int UsbfsSim::syncControl(Device& d, void* arg, std::unique_lock<std::mutex>& lo
   s.length = c->wLength;
   bool in = (s.requestType & 0x80) != 0;
   ControlReply reply = d.fw.control(s, in ? nullptr : static_cast<const uint8_t*>(c->data));
-  if (reply.kind == ControlReply::Stall) return -EPIPE;
   if (reply.kind == ControlReply::NoAnswer) {
     cv_.wait_for(lock, std::chrono::milliseconds(c->timeout));
     return -ETIMEDOUT;
   }
+  // The ioctl gives up after its time-out; the device still finishes the request, and endpoint 0
+  // stays busy with it until then.
+  Clock::time_point at = controlAnswerAt(d);
+  Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(c->timeout);
+  const int devId = d.id;
+  while (Clock::now() < at) {
+    if (c->timeout != 0 && Clock::now() >= giveUp) return -ETIMEDOUT;
+    cv_.wait_until(lock, c->timeout != 0 ? std::min(at, giveUp) : at);
+    if (!active_ || devices_.count(devId) == 0) return -ENODEV;
+    if (!device(devId).connected) return -EPROTO;
+  }
+  if (reply.kind == ControlReply::Stall) return -EPIPE;
   if (in) {
     std::memcpy(c->data, reply.in.data(), reply.in.size());
     return static_cast<int>(reply.in.size());
@@ -728,6 +839,14 @@ void UsbfsSim::clockLoop() {
   while (!stopping_) {
     Clock::time_point now = Clock::now();
     Clock::time_point next = now + std::chrono::seconds(1);
+    if (touchDue_) {
+      if (touchAt_ <= now) {
+        touchDue_ = false;
+        touchLocked(false);
+      } else {
+        next = std::min(next, touchAt_);
+      }
+    }
     for (auto& [id, d] : devices_) {
       int period = d->fw.config().periodicMs;
       if (period <= 0 || !d->connected) continue;

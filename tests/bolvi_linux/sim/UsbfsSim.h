@@ -41,9 +41,17 @@ struct DeviceStats {
   int reads = 0;
 };
 
+// What a host controller does with the URBs pending at an unplug. Measured: they complete
+// 66-170 ms later, mostly with -EPROTO, sometimes -ENODEV or -ESHUTDOWN.
 struct UnplugOptions {
   int urbStatus = -71;          // -EPROTO, as dummy_hcd reports it
-  int completionDelayMs = 0;    // pending URBs complete this long after the unplug
+  int completionDelayMs = -1;   // pending URBs complete this long after the unplug; -1: 66-170
+};
+
+// How the devices file's modification time follows a change of the device list.
+enum class TouchMode {
+  FreshSecond,  // a fresh past second per change: every change is seen
+  WallClock,    // the current second, as the kernel does: two changes in one second share it
 };
 
 class UsbfsSim {
@@ -73,6 +81,16 @@ class UsbfsSim {
   void touchDevices(bool now = false);
   // By default attach and unplug touch the devices file.
   void setTouchOnChange(bool touch);
+  void setTouchMode(TouchMode mode);
+  // A change updates the device files at once and the devices file's time this much later.
+  void setTouchDelayMs(int ms);
+  // The next count control requests of the device (URB or synchronous) are answered lateMs
+  // after the device gets to them; endpoint 0 stays busy until then, also for a request whose
+  // caller has given up.
+  void setLateControl(int id, int count, int lateMs);
+  // Opens of the tree's root directory fail with error (times -1: until cleared with 0).
+  void failRootOpen(int error, int times = -1);
+  int beforeOpendir(const char* path);
 
   // Runs f on the device's firmware with the simulation locked; completes IN transfers that
   // can complete afterwards.
@@ -136,6 +154,8 @@ class UsbfsSim {
   int syncControl(Device& d, void* arg, std::unique_lock<std::mutex>& lock);
   short revents(int fd) const;
   void clockLoop();
+  void changed();
+  Clock::time_point controlAnswerAt(Device& d);
 
   mutable std::mutex m_;
   std::condition_variable cv_;
@@ -150,6 +170,12 @@ class UsbfsSim {
   int eintr_[static_cast<int>(Call::Count)] = {};
   bool touchOnChange_ = true;
   long fakeMtime_ = 0;
+  TouchMode touchMode_ = TouchMode::FreshSecond;
+  int touchDelayMs_ = 0;
+  bool touchDue_ = false;
+  Clock::time_point touchAt_;
+  int rootOpenError_ = 0;
+  int rootOpenTimes_ = 0;
   int closes_ = 0;
   int failedCloses_ = 0;
   uint64_t urbSeq_ = 0;

@@ -5,6 +5,7 @@
  * bookkeeping stays whole. */
 
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -52,6 +53,7 @@ typedef ssize_t (*read_fn)(int, void*, size_t);
 typedef int (*ioctl_fn)(int, unsigned long, ...);
 typedef int (*poll_fn)(struct pollfd*, nfds_t, int);
 typedef int (*select_fn)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
+typedef DIR* (*opendir_fn)(const char*);
 
 REAL(open_fn, open)
 REAL(open_fn, open64)
@@ -62,6 +64,7 @@ REAL(read_fn, read)
 REAL(ioctl_fn, ioctl)
 REAL(poll_fn, poll)
 REAL(select_fn, select)
+REAL(opendir_fn, opendir)
 
 static int fail(int negErrno) {
   errno = -negErrno;
@@ -123,6 +126,17 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 
 int __open_2(const char* path, int flags) { return simOpen(AT_FDCWD, path, flags, 0, 0, 0); }
 int __open64_2(const char* path, int flags) { return simOpen(AT_FDCWD, path, flags, 0, 0, 1); }
+
+DIR* opendir(const char* path) {
+  if (drl_usbsim_active() && drl_usbsim_is_path(path)) {
+    int r = drl_usbsim_before_opendir(path);
+    if (r < 0) {
+      errno = -r;
+      return NULL;
+    }
+  }
+  return real_opendir()(path);
+}
 
 int close(int fd) {
   if (!drl_usbsim_active() || !drl_usbsim_owns_fd(fd)) {

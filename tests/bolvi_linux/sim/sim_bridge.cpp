@@ -35,6 +35,8 @@ int drl_usbsim_poll(struct pollfd* fds, nfds_t n, int timeoutMs, drl_usbsim_real
 
 int drl_usbsim_before_close(int fd) { return UsbfsSim::instance().beforeClose(fd); }
 
+int drl_usbsim_before_opendir(const char* path) { return UsbfsSim::instance().beforeOpendir(path); }
+
 void drl_usbsim_after_close(int fd, int result, int error) {
   UsbfsSim::instance().afterClose(fd, result, error);
 }

@@ -21,6 +21,8 @@ int drl_usbsim_ioctl(int fd, unsigned long request, void* arg);
 int drl_usbsim_before_read(int fd);
 int drl_usbsim_poll(struct pollfd* fds, nfds_t n, int timeoutMs, drl_usbsim_real_poll realPoll);
 int drl_usbsim_before_close(int fd);
+/* An injected failure of opendir on the tree's root (-errno) or 0. */
+int drl_usbsim_before_opendir(const char* path);
 void drl_usbsim_after_close(int fd, int result, int error);
 
 #ifdef __cplusplus
