@@ -235,7 +235,8 @@ TEST(SimFirmwareRecord, OutRecordStaysBounded) {
   const size_t sends = 3 * SimFirmware::kOutStreamKept / msg.size();
   for (size_t i = 0; i < sends; ++i) {
     msg[0] = static_cast<uint8_t>(i);
-    ASSERT_EQ(fw.bulkOut(msg.data(), static_cast<int>(msg.size())), 100);
+    bool held = false;
+    ASSERT_EQ(fw.bulkOut(msg.data(), static_cast<int>(msg.size()), &held), 100);
   }
   EXPECT_EQ(fw.outTransfers.size(), SimFirmware::kOutTransfersKept);
   EXPECT_EQ(fw.outTransfers.back()[0], static_cast<uint8_t>(sends - 1));
