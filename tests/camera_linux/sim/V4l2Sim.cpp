@@ -22,12 +22,14 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kPage = 4096;
 
 // A request interrupted by the simulated signal is retried by the caller on the same thread; the
-// retry runs.
-thread_local bool tInterrupted = false;
+// retry runs. Kept per request code, since a caller may make other requests before it retries.
+thread_local std::map<unsigned long, bool> tInterrupted;
+constexpr unsigned long kOpenCall = ~0ul;
+constexpr unsigned long kPollCall = ~0ul - 1;
 
-void copyName(uint8_t* field, size_t size, const std::string& text) {
+void copyName(uint8_t* field, size_t size, const std::string& text, bool terminate = true) {
   memset(field, 0, size);
-  memcpy(field, text.data(), std::min(size - 1, text.size()));
+  memcpy(field, text.data(), std::min(terminate ? size - 1 : size, text.size()));
 }
 
 struct timeval monotonicNow() {
@@ -323,14 +325,11 @@ void V4l2Sim::clockLoop() {
   }
 }
 
-bool V4l2Sim::takeEintr() {
+bool V4l2Sim::takeEintr(unsigned long call) {
   if (!eintrEvery_) return false;
-  if (tInterrupted) {
-    tInterrupted = false;
-    return false;
-  }
-  tInterrupted = true;
-  return true;
+  bool& interrupted = tInterrupted[call];
+  interrupted = !interrupted;
+  return interrupted;
 }
 
 // ---- interposer entry points ----
@@ -346,7 +345,7 @@ bool V4l2Sim::isSimPath(const char* path) const {
 
 int V4l2Sim::open(const char* path, int flags) {
   std::lock_guard<std::mutex> lock(m_);
-  if (takeEintr()) return -EINTR;
+  if (takeEintr(kOpenCall)) return -EINTR;
   Device* d = deviceByPath(path);
   if (d == nullptr) return -ENOENT;
   int fd = static_cast<int>(syscall(SYS_memfd_create, "drl-v4l2-sim", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0u));
@@ -450,7 +449,7 @@ short V4l2Sim::revents(const Device& d, int fd) {
 
 int V4l2Sim::poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
   std::unique_lock<std::mutex> lock(m_);
-  if (takeEintr()) return -EINTR;
+  if (takeEintr(kPollCall)) return -EINTR;
   std::vector<Device*> devs(n, nullptr);
   std::vector<bool> wasGone(n, false);
   for (nfds_t i = 0; i < n; ++i) {
@@ -496,7 +495,7 @@ int V4l2Sim::ioctl(int fd, unsigned long request, void* arg) {
   std::unique_lock<std::mutex> lock(m_);
   auto it = fds_.find(fd);
   if (it == fds_.end()) return -EBADF;
-  if (takeEintr()) return -EINTR;
+  if (takeEintr(request)) return -EINTR;
   Fd& f = it->second;
   auto dit = devices_.find(f.device);
   if (dit == devices_.end()) return -ENODEV;
@@ -564,7 +563,7 @@ int V4l2Sim::dqbuf(int fd, Fd& f, Device& d, v4l2_buffer* b, std::unique_lock<st
   d.done.pop_front();
   Buffer& buf = d.buffers[index];
   buf.done = false;
-  b->index = index;
+  b->index = d.config.dqbufIndex >= 0 ? static_cast<uint32_t>(d.config.dqbufIndex) : index;
   b->bytesused = static_cast<uint32_t>(d.bufferLength);
   b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
   b->field = V4L2_FIELD_NONE;
@@ -583,9 +582,10 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
       if (d.config.queryCapFails) return -ENOTTY;
       auto* c = static_cast<v4l2_capability*>(arg);
       memset(c, 0, sizeof *c);
-      copyName(c->driver, sizeof c->driver, d.config.driver);
-      copyName(c->card, sizeof c->card, d.config.card);
-      copyName(c->bus_info, sizeof c->bus_info, d.config.busInfo);
+      const bool nul = !d.config.unterminatedNames;
+      copyName(c->driver, sizeof c->driver, d.config.driver, nul);
+      copyName(c->card, sizeof c->card, d.config.card, nul);
+      copyName(c->bus_info, sizeof c->bus_info, d.config.busInfo, nul);
       c->version = (6u << 16) | (1u << 8);
       c->device_caps = d.config.deviceCaps;
       c->capabilities = d.config.deviceCaps | V4L2_CAP_DEVICE_CAPS;

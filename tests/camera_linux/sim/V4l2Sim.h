@@ -66,6 +66,10 @@ struct CameraConfig {
   uint32_t maxBuffers = 32;
   int grantExactly = -1;                      // >= 0: REQBUFS grants this count whatever is asked
   int framesPerSecond = 0;                    // > 0: frames come at this rate while streaming
+  // A faulty driver: names that fill their fields without a terminator, and a DQBUF that
+  // reports this buffer index (>= 0) for every frame.
+  bool unterminatedNames = false;
+  int dqbufIndex = -1;
 };
 
 // Fills one frame: the buffer, its length and the frame's sequence number.
@@ -184,7 +188,7 @@ class V4l2Sim {
   Device& device(int id);
   const Device& device(int id) const;
   Device* deviceByPath(const std::string& path);
-  bool takeEintr();
+  bool takeEintr(unsigned long call);
   void adjustFormat(const Device& d, v4l2_pix_format* f) const;
   const SimControl* control(const Device& d, uint32_t cid) const;
   void freeBuffers(Device& d);
