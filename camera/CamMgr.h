@@ -39,7 +39,8 @@ class CamMgr {
 
   int enumCam(int index, Cam** out);
   int grabCam(int handle, Cam** out);
-  void releaseCam(Cam* cam);
+  // Needs no registry: a call may give its camera back after shutdownLib.
+  static void releaseCam(Cam* cam);
   int resetCam(int handle);
   int refreshList();
   int clearList();

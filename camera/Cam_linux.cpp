@@ -24,6 +24,7 @@
 #include "bolvi/linux_driver/timevalSubtract.h"
 #include "camera/BayerToRgb24.h"
 #include "camera/Cam.h"
+#include "camera/CamRefCount.h"
 #include "camera/V4l2Io.h"
 #include "support/DrlFatalException.h"
 #include "support/drl_helpers.h"
@@ -375,6 +376,12 @@ int Cam::getBandwidth(int* out) {
   return 0;
 }
 
+void Cam::ref() { drl::camRefUp(refLock_, refCount_); }
+
+void Cam::unref() {
+  if (drl::camRefDown(refLock_, refCount_)) delete this;
+}
+
 int Cam::getHandle() { return handle_; }
 const char* Cam::getDevPath() { return devPath_; }
 const char* Cam::getDescrip() { return cardName_; }
@@ -484,7 +491,7 @@ void Cam::mgrThread() {
           failed();
           return;
         }
-        if (r == 1) sleepMs(1);  // both slots are being read: leave the frame queued a while
+        if (r == 1) sleepMs(1);  // leave the frame queued while the reader finishes
       }
       std::lock_guard<CamState> guard(state_);
       if (!running_) return;
@@ -521,19 +528,15 @@ int Cam::waitForFrame(const struct timeval* deadline) {
   }
 }
 
-// 0 with a frame taken (or none after all), 1 when no slot was free and the frame stays queued,
-// or the failure.
+// 0 with a frame taken (or none after all), 1 when the older slot is still being read and the
+// frame stays queued in the driver, or the failure. The newest frame is never overwritten: a
+// reader would then fall back to the older one and see the frame numbers go backwards.
 int Cam::fetchDriverData() {
   int slot;
   {
     std::lock_guard<Sync> frames(frameLock_);
-    if (slots_[nextWriteSlot_].state == 0) {
-      slot = nextWriteSlot_;
-    } else if (slots_[1 - nextWriteSlot_].state == 0) {
-      slot = 1 - nextWriteSlot_;
-    } else {
-      return 1;
-    }
+    slot = nextWriteSlot_;
+    if (slots_[slot].state != 0) return 1;
     slots_[slot].state = 1;
   }
   FrameSlot& s = slots_[slot];

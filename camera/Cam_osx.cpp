@@ -1,11 +1,11 @@
 // The macOS camera: no capture on this platform. Every operation reports -ENOSYS, the health is
 // -ENODEV and the camera always counts as a ghost, so a refresh detaches it again at once.
-// Start-up and shutdown do nothing. The reference count (Cam_refcount.cpp) is kept all the same,
-// so that a camera the registry attached and detached is freed by its last unref() rather than
-// leaked.
+// Start-up and shutdown do nothing. The reference count is kept all the same, so that a camera
+// the registry attached and detached is freed by its last unref() rather than leaked.
 #include <cerrno>
 
 #include "camera/Cam.h"
+#include "camera/CamRefCount.h"
 
 Cam::Cam(int, void*) {}
 Cam::~Cam() {}
@@ -30,6 +30,12 @@ int Cam::getImage(int, void*, int, int*) { return -ENOSYS; }
 int Cam::getImageWidth(int*) { return -ENOSYS; }
 int Cam::getImageHeight(int*) { return -ENOSYS; }
 int Cam::getImageSize(int*) { return -ENOSYS; }
+
+void Cam::ref() { drl::camRefUp(refLock_, refCount_); }
+
+void Cam::unref() {
+  if (drl::camRefDown(refLock_, refCount_)) delete this;
+}
 
 int Cam::getHandle() { return 0; }
 const char* Cam::getDevPath() { return nullptr; }
