@@ -17,8 +17,12 @@
 #include <opencv2/imgproc.hpp>
 #endif
 #ifdef DRL_BENCH_V4LCONVERT
+#include <errno.h>
+#include <libv4l-plugin.h>
 #include <libv4lconvert.h>
 #include <linux/videodev2.h>
+
+#include <cstring>
 #endif
 
 namespace {
@@ -45,8 +49,6 @@ const std::vector<uint8_t>& frame() {
 }
 
 void perFrame(benchmark::State& state) {
-  state.counters["ms_per_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
 }
 
@@ -106,10 +108,28 @@ BENCHMARK(BM_OpenCV_cvtColor)->Unit(benchmark::kMicrosecond);
 #endif
 
 #ifdef DRL_BENCH_V4LCONVERT
+// libv4lconvert asks its device what it is; this one is a plain capture node and answers
+// nothing else, so that no device-specific processing is switched on.
+int fakeIoctl(void*, int, unsigned long request, void* arg) {
+  if (request == VIDIOC_QUERYCAP) {
+    auto* cap = static_cast<v4l2_capability*>(arg);
+    memset(cap, 0, sizeof *cap);
+    strcpy(reinterpret_cast<char*>(cap->driver), "bench");
+    strcpy(reinterpret_cast<char*>(cap->card), "bench");
+    cap->capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+    cap->device_caps = cap->capabilities;
+    return 0;
+  }
+  errno = EINVAL;
+  return -1;
+}
+
 void BM_libv4lconvert(benchmark::State& state) {
   const std::vector<uint8_t>& raw = frame();
   std::vector<uint8_t> rgb(kRgb);
-  v4lconvert_data* data = v4lconvert_create(-1);
+  static libv4l_dev_ops ops = {};
+  ops.ioctl = fakeIoctl;
+  v4lconvert_data* data = v4lconvert_create_with_dev_ops(-1, nullptr, &ops);
   if (data == nullptr) {
     state.SkipWithError("v4lconvert_create failed");
     return;
@@ -148,18 +168,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.error_occurred || (!median && r.run_type != Run::RT_Iteration)) continue;
       double ms = r.GetAdjustedRealTime() / 1000.0;  // microseconds per frame -> ms
-      std::string name = r.benchmark_name();
+      std::string name = r.run_name.function_name;
       if (name.rfind("BM_Drl_", 0) == 0) oursMs_ = ms;
-      results_.push_back({name, ms});
+      results_.push_back({name + (median ? " (median)" : ""), ms});
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    printf("\n%-28s %12s %12s\n", "conversion", "ms/frame", "vs ours");
+    printf("\n%-36s %10s %14s\n", "conversion of one 352x288 frame", "ms", "time vs ours");
     for (const auto& [name, ms] : results_) {
-      printf("%-28s %12.4f %11.2fx\n", name.c_str(), ms, oursMs_ > 0 ? ms / oursMs_ : 0.0);
+      printf("%-36s %10.4f %13.2fx\n", name.c_str(), ms, oursMs_ > 0 ? ms / oursMs_ : 0.0);
     }
   }
 
