@@ -28,19 +28,6 @@ std::string fatalExceptionText(const DrlFatalException& e) {
   return text;
 }
 
-namespace {
-
-// Deletes a local reference when the scope ends.
-struct LocalRef {
-  JNIEnv* env;
-  jobject ref;
-  ~LocalRef() {
-    if (ref != nullptr) env->DeleteLocalRef(ref);
-  }
-};
-
-}  // namespace
-
 jstring newJavaString(JNIEnv* env, const char* text) {
   if (text == nullptr) return nullptr;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -51,8 +38,8 @@ jstring newJavaString(JNIEnv* env, const char* text) {
   try {
     units.resize(static_cast<std::size_t>(sizeofJavaUtf8String(bytes, len)) + 1);
   } catch (const std::bad_alloc&) {
-    LocalRef oom{env, env->FindClass("java/lang/OutOfMemoryError")};
-    if (oom.ref != nullptr) env->ThrowNew(static_cast<jclass>(oom.ref), "native text conversion");
+    LocalRef oom(env, env->FindClass("java/lang/OutOfMemoryError"));
+    if (oom.get() != nullptr) env->ThrowNew(static_cast<jclass>(oom.get()), "native text conversion");
     return nullptr;
   }
   const int count = javaUtf8ToStringData(bytes, len, units.data());
@@ -62,8 +49,8 @@ jstring newJavaString(JNIEnv* env, const char* text) {
 void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, const char* msg,
                         const char* fatalText) {
   env->ExceptionClear();
-  LocalRef cls{env, env->FindClass(classPath)};
-  if (cls.ref == nullptr) {
+  LocalRef cls(env, env->FindClass(classPath));
+  if (cls.get() == nullptr) {
     env->ExceptionClear();
     drlFatal(fatalText);
   }
@@ -74,17 +61,17 @@ void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, 
   } catch (const std::bad_alloc&) {
     // No memory for the whole text: the prefix alone still says what happened.
   }
-  LocalRef jtext{env, newJavaString(env, text.empty() && prefix != nullptr ? prefix : text.c_str())};
-  jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.ref), "<init>", "(Ljava/lang/String;)V");
-  if (jtext.ref == nullptr || ctor == nullptr) {
+  LocalRef jtext(env, newJavaString(env, text.empty() && prefix != nullptr ? prefix : text.c_str()));
+  jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.get()), "<init>", "(Ljava/lang/String;)V");
+  if (jtext.get() == nullptr || ctor == nullptr) {
     // Out of memory or an odd class: an OutOfMemoryError or NoSuchMethodError is pending; keep it
     // rather than throwing a text we could not build.
-    if (!env->ExceptionCheck()) env->ThrowNew(static_cast<jclass>(cls.ref), "");
+    if (!env->ExceptionCheck()) env->ThrowNew(static_cast<jclass>(cls.get()), "");
     return;
   }
-  LocalRef ex{env, env->NewObject(static_cast<jclass>(cls.ref), ctor, jtext.ref)};
-  if (ex.ref != nullptr) {
-    env->Throw(static_cast<jthrowable>(ex.ref));
+  LocalRef ex(env, env->NewObject(static_cast<jclass>(cls.get()), ctor, jtext.get()));
+  if (ex.get() != nullptr) {
+    env->Throw(static_cast<jthrowable>(ex.get()));
   }
 }
 

@@ -13,6 +13,27 @@
 
 namespace drl {
 
+// Deletes a local reference when the scope ends, unless released to the caller.
+class LocalRef {
+ public:
+  LocalRef(JNIEnv* env, jobject ref) : env_(env), ref_(ref) {}
+  ~LocalRef() {
+    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
+  }
+  LocalRef(const LocalRef&) = delete;
+  LocalRef& operator=(const LocalRef&) = delete;
+  jobject get() const { return ref_; }
+  jobject release() {
+    jobject ref = ref_;
+    ref_ = nullptr;
+    return ref;
+  }
+
+ private:
+  JNIEnv* env_;
+  jobject ref_;
+};
+
 // The text of a DrlFatalException as it follows the prefix: " who()\n", " what\n" and
 // " Error Code: <why as signed 32-bit>\n", each only when present.
 std::string fatalExceptionText(const DrlFatalException& e);

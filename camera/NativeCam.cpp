@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kPrefix = "Terminal error in native camera library.\n";
 constexpr jint kLibVersion = 0x01010000;
 
+using drl::LocalRef;
+
 void throwNativeCamEx(JNIEnv* env, const char* msg) {
   drl::throwJavaException(env, "com/dralo/camera/NativeCamException", "", msg,
                           "Failed to locate Java class com.dralo.camera.NativeCamException");
@@ -113,27 +115,6 @@ jstring camText(JNIEnv* env, jint handle, const char* (Cam::*text)()) noexcept {
     return drl::newJavaString(env, ((*cam).*text)());
   });
 }
-
-// Deletes a local reference when the scope ends.
-class LocalRef {
- public:
-  LocalRef(JNIEnv* env, jobject ref) : env_(env), ref_(ref) {}
-  ~LocalRef() {
-    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
-  }
-  LocalRef(const LocalRef&) = delete;
-  LocalRef& operator=(const LocalRef&) = delete;
-  jobject get() const { return ref_; }
-  jobject release() {
-    jobject ref = ref_;
-    ref_ = nullptr;
-    return ref;
-  }
-
- private:
-  JNIEnv* env_;
-  jobject ref_;
-};
 
 // A Java byte array's elements in the critical region, left again when the scope ends: also when
 // the camera throws, so that the exception is converted outside the region, where JNI calls are

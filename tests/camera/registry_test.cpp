@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -332,4 +334,54 @@ TEST_F(CamMgrTest, FailedEnumerationChangesNothingButTheGhosts) {
   setenv("V4L2_DEV_PATH", (dir_ + "/gone").c_str(), 1);  // a missing directory: no cameras
   EXPECT_EQ(mgr_.refreshList(), 0);
   EXPECT_EQ(handles(), Ints{});
+}
+
+// Java threads use cameras while the list changes under them: each call's reference keeps its
+// camera valid, whatever refresh, reset and clear do meanwhile (run under TSan as well).
+TEST_F(CamMgrTest, CallsProceedWhileTheListChanges) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0};
+  std::vector<std::thread> users;
+  for (int t = 0; t < 4; ++t) {
+    users.emplace_back([&, t] {
+      while (!stop.load()) {
+        Cam* cam = nullptr;
+        const int rc = t % 2 == 0 ? mgr_.enumCam(0, &cam) : mgr_.grabCam(t, &cam);
+        if (rc == 0) {
+          cam->getHealthCode();
+          EXPECT_NE(cam->getDevPath(), nullptr);
+          CamMgr::releaseCam(cam);
+          ++calls;
+        }
+      }
+    });
+  }
+  for (int round = 0; round < 200; ++round) {
+    addNode("video" + std::to_string(round % 3));
+    removeNode("video" + std::to_string((round + 1) % 3));
+    EXPECT_EQ(mgr_.refreshList(), 0);
+    if (round % 7 == 0) mgr_.resetCam(round / 7 + 1);
+    if (round % 11 == 0) mgr_.clearList();
+  }
+  while (calls.load() == 0) std::this_thread::yield();  // the last refresh left cameras listed
+  stop = true;
+  for (auto& u : users) u.join();
+}
+
+TEST_F(CamMgrTest, DestroyedRegistryLeavesItsCamerasAlone) {
+  addNode("video0");
+  Cam* cam = nullptr;
+  {
+    CamMgr other;
+    other.startup();
+    ASSERT_EQ(other.refreshList(), 0);
+    ASSERT_EQ(other.enumCam(0, &cam), 0);
+    camsim::clearEvents();
+  }
+  EXPECT_EQ(eventsOf("shutdown"), Strings{});
+  EXPECT_EQ(camsim::liveCams(), 1);
+  EXPECT_EQ(cam->getHealthCode(), 0);
+  cam->unref();  // the reference the destroyed list still held
+  CamMgr::releaseCam(cam);
+  EXPECT_EQ(camsim::liveCams(), 0);
 }
