@@ -78,6 +78,7 @@ class Cam {
   // One copy of a captured raw frame.
   struct FrameSlot {
     int state = 0;  // 0 free, 1 being written, 2 being read
+    int readers = 0;  // image reads converting this slot; it is free again when the last ends
     uint32_t frameNumber = 0;
     int rawSize = 0;
     std::unique_ptr<uint8_t[]> raw;

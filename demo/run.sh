@@ -17,6 +17,19 @@ trap 'rm -rf "$root"' EXIT INT TERM
 env LD_PRELOAD="$sim" DRL_USBSIM_ROOT="$root" DRL_USBSIM_DEVICES="$serial:Ada's Robot Lab:500" \
   "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
   -cp "$build/demo/demo_java.classes" drl.demo.Demo "$serial"
+
+# The camera step, in a VM of its own with the camera simulation preloaded (it carries the usbfs
+# simulation too, unused here).
+camsim="$build/tests/camera_linux/libcamera_linux_interposer.so"
+if [ -f "$camsim" ]; then
+  frame=${DRL_DEMO_FRAME:-$build/demo-frame.ppm}
+  camdir=$(mktemp -d /tmp/drl-demo-camera.XXXXXX)
+  trap 'rm -rf "$root" "$camdir"' EXIT INT TERM
+  echo
+  env LD_PRELOAD="$camsim" DRL_CAMSIM_DIR="$camdir" DRL_CAMSIM_CAMERAS="PC Camera (SN9C102)" \
+    "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
+    -cp "$build/demo/demo_java.classes" drl.demo.CameraDemo "$frame"
+fi
 echo
 if [ -d "$build/demo/demo_vision_java.classes" ]; then
   # Vision: the objects of an image file (DRL_DEMO_IMAGE, else the scene tool's picture). This VM

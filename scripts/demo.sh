@@ -7,6 +7,7 @@ sh scripts/setup-debian.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRL_TESTS=ON >/dev/null
 echo "Building (log in build/demo-build.log) ..."
 if ! cmake --build build -j "$(nproc)" --target drlBolviJni drlLumoraLib demo_java bolvi_linux_interposer \
+     camera_linux_interposer \
      > build/demo-build.log 2>&1; then
   tail -40 build/demo-build.log
   exit 1

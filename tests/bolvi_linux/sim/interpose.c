@@ -1,8 +1,9 @@
 /* libc interposer of the usbfs simulation: descriptors opened on simulated device files are
  * answered by the simulation (ioctl, poll, select, read's failures after an unplug); every other
- * call passes through. Linked ahead of libc into the C++ tests, or preloaded into a JVM. Under a
- * sanitizer the calls that pass through go to the sanitizer's own interceptor, so its
- * bookkeeping stays whole. */
+ * call passes through. Camera nodes of the camera simulation (tests/camera_linux/sim), when it is
+ * linked in, are answered by it the same way (open, close, ioctl, poll). Linked ahead of libc
+ * into the C++ tests, or preloaded into a JVM. Under a sanitizer the calls that pass through go
+ * to the sanitizer's own interceptor, so its bookkeeping stays whole. */
 
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -18,6 +19,19 @@
 #include <unistd.h>
 
 #include "tests/bolvi_linux/sim/sim_bridge.h"
+#include "tests/camera_linux/sim/camsim_bridge.h"
+
+/* The camera simulation is optional: without it these stay null and its paths never match. */
+#pragma weak drl_camsim_active
+#pragma weak drl_camsim_is_path
+#pragma weak drl_camsim_open
+#pragma weak drl_camsim_owns_fd
+#pragma weak drl_camsim_ioctl
+#pragma weak drl_camsim_poll
+#pragma weak drl_camsim_on_close
+
+static int camsimOn(void) { return drl_camsim_active != NULL && drl_camsim_active(); }
+static int camsimFd(int fd) { return fd >= 0 && camsimOn() && drl_camsim_owns_fd(fd); }
 
 /* The next definition after this interposer, whatever the load order. A sanitizer's interceptor
  * is taken when it lies in this same object (a test binary) or after it; one that was loaded
@@ -77,6 +91,10 @@ static mode_t takeMode(int flags, va_list ap) {
 }
 
 static int simOpen(int dirfd, const char* path, int flags, mode_t mode, int useAt, int large) {
+  if (path != NULL && path[0] == '/' && camsimOn() && drl_camsim_is_path(path)) {
+    int r = drl_camsim_open(path, flags);
+    return r < 0 ? fail(r) : r;
+  }
   int sim = drl_usbsim_active() && path != NULL && path[0] == '/' && drl_usbsim_is_path(path);
   if (sim) {
     int r = drl_usbsim_before_open(path, flags);
@@ -139,6 +157,7 @@ DIR* opendir(const char* path) {
 }
 
 int close(int fd) {
+  if (camsimFd(fd)) drl_camsim_on_close(fd);
   if (!drl_usbsim_active() || !drl_usbsim_owns_fd(fd)) {
     int r = real_close()(fd);
     if (r < 0 && errno == EBADF && drl_usbsim_active()) drl_usbsim_after_close(fd, r, EBADF);
@@ -169,6 +188,10 @@ int ioctl(int fd, unsigned long request, ...) {
   va_start(ap, request);
   void* arg = va_arg(ap, void*);
   va_end(ap);
+  if (camsimFd(fd)) {
+    int r = drl_camsim_ioctl(fd, request, arg);
+    return r < 0 ? fail(r) : r;
+  }
   if (drl_usbsim_active() && drl_usbsim_owns_fd(fd)) {
     int r = drl_usbsim_ioctl(fd, request, arg);
     return r < 0 ? fail(r) : r;
@@ -188,6 +211,12 @@ static int anySimFd(const struct pollfd* fds, nfds_t n) {
 }
 
 int poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
+  for (nfds_t i = 0; i < n; ++i) {
+    if (camsimFd(fds[i].fd)) {
+      int r = drl_camsim_poll(fds, n, timeoutMs);
+      return r < 0 ? fail(r) : r;
+    }
+  }
   if (drl_usbsim_active() && anySimFd(fds, n)) {
     int r = drl_usbsim_poll(fds, n, timeoutMs, realPoll);
     return r < 0 ? fail(r) : r;

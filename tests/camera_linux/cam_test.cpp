@@ -1,0 +1,423 @@
+// The Linux camera over the simulated V4L2 camera: open and its refusals, controls and
+// properties, capture with frame numbers, waits, image reads, and the faults of devices and
+// drivers (EINTR everywhere, unplug, bad buffer indexes, short buffers, races with disable).
+
+#include <errno.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camera/Cam.h"
+#include "tests/camera_linux/sim_fixture.h"
+
+namespace drl::camsim {
+namespace {
+
+struct Unref {
+  void operator()(Cam* c) const { c->unref(); }
+};
+using CamPtr = std::unique_ptr<Cam, Unref>;
+
+constexpr int kRgb = 352 * 288 * 3;
+
+class CamTest : public CamSimTest {
+ protected:
+  CamPtr open(int id, int handle = 7) {
+    std::string path = sim().nodePath(id);
+    char entry[Cam::DEV_PATH_SIZE] = {};
+    strncpy(entry, path.c_str(), Cam::DEV_PATH_SIZE - 1);
+    CamPtr cam(new Cam(handle, entry));
+    cam->startup();
+    return cam;
+  }
+  CamPtr capturing(int id) {
+    CamPtr cam = open(id);
+    EXPECT_EQ(cam->enableCapture(), 0);
+    return cam;
+  }
+  // One frame from the sensor, numbered by the camera: returns the new frame number.
+  int nextFrame(Cam& cam, int id, int mod) {
+    EXPECT_EQ(sim().produce(id), 1);
+    EXPECT_EQ(cam.waitForImage(mod, 5000), 0);
+    int now = 0;
+    EXPECT_EQ(cam.getImageMod(&now), 0);
+    return now;
+  }
+  static std::vector<CamProperty> props(Cam& cam) {
+    std::vector<CamProperty*> p;
+    cam.getProperties(p);
+    std::vector<CamProperty> out;
+    for (CamProperty* r : p) out.push_back(*r);
+    return out;
+  }
+};
+
+TEST_F(CamTest, DriverAndCapabilityTable) {
+  struct Case {
+    const char* driver;
+    uint32_t caps;
+    bool queryFails;
+    int health;
+    bool named;  // a refused driver still reports its names; a refused capability does not
+  } cases[] = {
+      {"sn9c102", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, 0, true},
+      {"sn9c10", V4L2_CAP_VIDEO_CAPTURE, false, 0, true},
+      {"sn9c10x-long", V4L2_CAP_STREAMING, false, 0, true},
+      {"sn9c1", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, -ENOTSUP, true},
+      {"gspca_sn9c20x", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, -ENOTSUP, true},
+      {"SN9C102", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, -ENOTSUP, true},
+      {"sn9c102", V4L2_CAP_VIDEO_OUTPUT, false, -ENOTSUP, false},
+      {"sn9c102", V4L2_CAP_VIDEO_CAPTURE, true, -ENOTSUP, false},
+  };
+  for (const Case& c : cases) {
+    CameraConfig config;
+    config.driver = c.driver;
+    config.deviceCaps = c.caps;
+    config.queryCapFails = c.queryFails;
+    config.card = std::string("Card of ") + c.driver;
+    CamPtr cam = open(plug(config));
+    EXPECT_EQ(cam->getHealthCode(), c.health) << c.driver;
+    EXPECT_EQ(std::string(cam->getDescrip()), c.named ? config.card : "") << c.driver;
+    int size = 0;
+    EXPECT_EQ(cam->getImageSize(&size), c.health == 0 ? 0 : c.health);
+    if (c.health == 0) {
+      EXPECT_EQ(size, kRgb);
+    }
+  }
+}
+
+TEST_F(CamTest, NamesAreCopiedWithinTheirFields) {
+  CameraConfig config;
+  config.unterminatedNames = true;
+  config.card = std::string(40, 'C');
+  CamPtr cam = open(plug(config));
+  EXPECT_EQ(cam->getHealthCode(), 0);
+  EXPECT_EQ(std::string(cam->getDescrip()), std::string(32, 'C'));
+}
+
+TEST_F(CamTest, FormatNegotiationTakesWhatConvertsAndRefusesTheRest) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    bool scaling;
+    std::vector<uint32_t> formats;
+    uint32_t sizeimage;
+    int health;
+    int width, height;
+  } cases[] = {
+      {"listed", {{176, 144}, {352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 0, 0, 352, 288},
+      {"adjusted to the nearest", {{176, 144}, {320, 240}}, false, {V4L2_PIX_FMT_SBGGR8}, 0, 0, 320, 240},
+      {"other fourcc", {{352, 288}}, false, {V4L2_PIX_FMT_YUYV}, 0, -ENXIO, 0, 0},
+      {"odd size", {{101, 101}, {351, 287}}, true, {V4L2_PIX_FMT_SBGGR8}, 0, -ENXIO, 0, 0},
+      {"zero size", {{0, 0}}, false, {V4L2_PIX_FMT_SBGGR8}, 0, -ENXIO, 0, 0},
+      {"short image", {{352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 352 * 288 - 1, -ENXIO, 0, 0},
+      {"padded image", {{352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 352 * 288 + 4096, 0, 352, 288},
+  };
+  for (const Case& c : cases) {
+    CameraConfig config;
+    config.sizes = c.sizes;
+    config.scaling = c.scaling;
+    config.formats = c.formats;
+    config.sizeimage = c.sizeimage;
+    config.initialWidth = c.sizes[0].first;
+    config.initialHeight = c.sizes[0].second;
+    CamPtr cam = open(plug(config));
+    EXPECT_EQ(cam->getHealthCode(), c.health) << c.what;
+    if (c.health != 0) continue;
+    int w = 0, h = 0, size = 0;
+    EXPECT_EQ(cam->getImageWidth(&w), 0);
+    EXPECT_EQ(cam->getImageHeight(&h), 0);
+    EXPECT_EQ(cam->getImageSize(&size), 0);
+    EXPECT_EQ(w, c.width) << c.what;
+    EXPECT_EQ(h, c.height) << c.what;
+    EXPECT_EQ(size, c.width * c.height * 3) << c.what;
+  }
+}
+
+TEST_F(CamTest, AFormatAlreadySetIsNotSetAgainAndCropIsResetWhereThereIsOne) {
+  CameraConfig config;
+  config.initialWidth = 352;
+  config.initialHeight = 288;
+  config.cropping = true;
+  int id = plug(config);
+  CamPtr cam = open(id);
+  EXPECT_EQ(cam->getHealthCode(), 0);
+  EXPECT_EQ(sim().ioctlCount(id, VIDIOC_S_FMT), 0);
+  EXPECT_EQ(sim().ioctlCount(id, VIDIOC_S_CROP), 1);
+  int other = plug();  // no cropping: CROPCAP fails, the camera opens all the same
+  CamPtr second = open(other);
+  EXPECT_EQ(second->getHealthCode(), 0);
+  EXPECT_EQ(sim().ioctlCount(other, VIDIOC_S_FMT), 1);
+  EXPECT_EQ(sim().ioctlCount(other, VIDIOC_S_CROP), 0);
+}
+
+TEST_F(CamTest, ControlsBecomeRecordsInTableOrder) {
+  CameraConfig config;
+  for (SimControl& c : config.controls) {
+    if (c.id == V4L2_CID_EXPOSURE) c.readError = EIO;
+  }
+  int id = plug(config);
+  CamPtr cam = open(id);
+  std::vector<CamProperty> p = props(*cam);
+  // Saturation is absent, hue is disabled, gamma stands twice, exposure cannot be read.
+  const int types[] = {1, 2, 16, 17, 6, 6, 12, 10, 11, 18, 19};
+  ASSERT_EQ(p.size(), sizeof types / sizeof types[0]);
+  for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i].type, types[i]) << i;
+  EXPECT_EQ(p[0].minimum, 0);
+  EXPECT_EQ(p[0].maximum, 255);
+  EXPECT_EQ(p[0].defaultValue, 128);
+  EXPECT_EQ(p[0].step, 1);
+  EXPECT_EQ(p[0].value, 128);
+  EXPECT_EQ(p[4].value, p[5].value);
+  EXPECT_EQ(p[6].value, 0);
+
+  CameraConfig broken;
+  broken.controls[1].id = V4L2_CID_CONTRAST;
+  int bad = plug(broken);
+  sim().failIoctl(bad, VIDIOC_QUERYCTRL, EIO);
+  EXPECT_EQ(open(bad)->getHealthCode(), -ENXIO);
+}
+
+TEST_F(CamTest, PropertiesAreClampedBeforeTheyAreSent) {
+  int id = plug();
+  CamPtr cam = open(id);
+  struct Case {
+    CAMPROPTYPE type;
+    int value;
+    uint32_t cid;
+    int sent;
+  } cases[] = {
+      {CAMPROPTYPE_BRIGHTNESS, 999, V4L2_CID_BRIGHTNESS, 255},
+      {CAMPROPTYPE_BRIGHTNESS, -5, V4L2_CID_BRIGHTNESS, 0},
+      {CAMPROPTYPE_CONTRAST, 40, V4L2_CID_CONTRAST, 40},
+      {CAMPROPTYPE_AUTOGAIN, 5, V4L2_CID_AUTOGAIN, 1},
+      {CAMPROPTYPE_GAMMA, 0, V4L2_CID_GAMMA, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cam->setProperty(c.type, c.value), 0);
+    EXPECT_EQ(sim().controlValue(id, c.cid), c.sent);
+    int back = -1;
+    EXPECT_EQ(cam->getProperty(c.type, &back), 0);
+    EXPECT_EQ(back, c.sent);
+  }
+  std::vector<CamProperty> p = props(*cam);
+  EXPECT_EQ(p[0].value, 0);
+  EXPECT_EQ(p[4].value, 1);  // the first gamma record only
+  EXPECT_EQ(p[5].value, 4);
+  int before = sim().ioctlCount(id, VIDIOC_S_CTRL);
+  EXPECT_EQ(cam->setProperty(CAMPROPTYPE_SATURATION, 3), -EINVAL);
+  EXPECT_EQ(cam->setProperty(static_cast<CAMPROPTYPE>(5), 3), -EINVAL);
+  EXPECT_EQ(sim().ioctlCount(id, VIDIOC_S_CTRL), before);
+  EXPECT_EQ(cam->getProperty(CAMPROPTYPE_BRIGHTNESS, nullptr), -EINVAL);
+  int bw = 0;
+  EXPECT_EQ(cam->setBandwidth(3), 0);
+  EXPECT_EQ(cam->getBandwidth(&bw), 0);
+  EXPECT_EQ(bw, 8);
+  EXPECT_EQ(cam->showPropPanel(), -ENOSYS);
+}
+
+TEST_F(CamTest, BufferGrants) {
+  CameraConfig one;
+  one.grantExactly = 1;
+  EXPECT_EQ(open(plug(one))->getHealthCode(), -ENXIO);
+  CameraConfig four;
+  four.grantExactly = 4;
+  int id = plug(four);
+  CamPtr cam = capturing(id);
+  EXPECT_EQ(nextFrame(*cam, id, 1), 2);
+  EXPECT_EQ(cam->disableCapture(), 0);
+}
+
+TEST_F(CamTest, FramesAreNumberedFromTwoAndWaitsTimeOutOrEnd) {
+  int id = plug();
+  CamPtr cam = open(id);
+  EXPECT_EQ(cam->waitForImage(0, 0), -EPIPE);  // not capturing
+  int mod = 0;
+  ASSERT_EQ(cam->getImageMod(&mod), 0);
+  EXPECT_EQ(mod, 1);
+  std::vector<uint8_t> rgb(kRgb, 0xEE);
+  int got = 0;
+  ASSERT_EQ(cam->getImage(0, rgb.data(), kRgb, &got), 0);
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(rgb[0], 0);  // the slots start zeroed
+
+  ASSERT_EQ(cam->enableCapture(), 0);
+  EXPECT_EQ(cam->enableCapture(), 0);  // already capturing
+  EXPECT_EQ(cam->waitForImage(1, 30), -ETIMEDOUT);
+  EXPECT_EQ(cam->waitForImage(5, 30), 0);  // another number: at once
+  EXPECT_EQ(nextFrame(*cam, id, 1), 2);
+  EXPECT_EQ(nextFrame(*cam, id, 2), 3);
+  EXPECT_EQ(nextFrame(*cam, id, 3), 4);
+  EXPECT_EQ(cam->getImage(4, rgb.data(), kRgb, &got), -EAGAIN);
+  ASSERT_EQ(cam->getImage(0, rgb.data(), kRgb, &got), 0);
+  EXPECT_EQ(got, 4);
+
+  int result = 0;
+  // Whether the waiter is asleep when shutdown begins or arrives after it, it sees the end.
+  std::thread waiter([&] { result = cam->waitForImage(4, -1); });
+  cam->shutdown();
+  waiter.join();
+  EXPECT_EQ(result, -EPIPE);
+  EXPECT_EQ(cam->waitForImage(4, 0), -EPIPE);
+}
+
+TEST_F(CamTest, ShortArraysReceiveTheStartOfTheImage) {
+  int id = plug();
+  sim().setPattern(id, [](uint8_t* p, size_t n, uint32_t) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(i * 7 + 3);
+  });
+  CamPtr cam = capturing(id);
+  nextFrame(*cam, id, 1);
+  std::vector<uint8_t> whole(kRgb);
+  int got = 0;
+  ASSERT_EQ(cam->getImage(0, whole.data(), kRgb, &got), 0);
+  for (int len : {0, 1, 10, kRgb - 1}) {
+    std::vector<uint8_t> part(static_cast<size_t>(len) + 1, 0xEE);
+    int n = 0;
+    ASSERT_EQ(cam->getImage(0, part.data(), len, &n), 0);
+    EXPECT_EQ(n, got);
+    EXPECT_TRUE(std::equal(part.begin(), part.begin() + len, whole.begin())) << len;
+    EXPECT_EQ(part[len], 0xEE) << len;
+  }
+  EXPECT_EQ(cam->getImage(0, whole.data(), -1, &got), -EINVAL);
+}
+
+TEST_F(CamTest, EveryRequestInterruptedOnceStillCaptures) {
+  int id = plug();
+  sim().setEintrEveryCall(true);
+  CamPtr cam = capturing(id);
+  EXPECT_EQ(cam->getHealthCode(), 0);
+  EXPECT_EQ(cam->setProperty(CAMPROPTYPE_GAIN, 20), 0);
+  EXPECT_EQ(nextFrame(*cam, id, 1), 2);
+  EXPECT_EQ(cam->disableCapture(), 0);
+  sim().setEintrEveryCall(false);
+  EXPECT_EQ(sim().ioctlCount(id, VIDIOC_REQBUFS), 1);
+  EXPECT_EQ(sim().controlValue(id, V4L2_CID_GAIN), 20);
+}
+
+TEST_F(CamTest, UnplugMakesAGhostAndEndsCapture) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  nextFrame(*cam, id, 1);
+  sim().unplug(id);
+  EXPECT_EQ(cam->waitForImage(2, 5000), -EPIPE);  // the thread ends and wakes no one: the state tells
+  EXPECT_EQ(cam->getHealthCode(), -ENODEV);
+  EXPECT_TRUE(cam->isGhost());
+  int mod = 0;
+  EXPECT_EQ(cam->getImageMod(&mod), -ENODEV);
+  EXPECT_EQ(cam->enableCapture(), -ENODEV);
+  cam->shutdown();
+  EXPECT_EQ(sim().stats(id).closes, 1);
+
+  int idle = plug();
+  CamPtr ready = open(idle);
+  EXPECT_FALSE(ready->isGhost());
+  sim().unplug(idle);
+  EXPECT_TRUE(ready->isGhost());
+  EXPECT_EQ(ready->getHealthCode(), -ENODEV);
+}
+
+TEST_F(CamTest, CaptureFaultsWhileTheDeviceAnswersAreCaptureErrors) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  sim().failQueue(id);
+  EXPECT_EQ(cam->waitForImage(1, 5000), -EPIPE);
+  EXPECT_EQ(cam->getHealthCode(), -EIO);
+  EXPECT_FALSE(cam->isGhost());
+  EXPECT_EQ(cam->disableCapture(), 0);  // failed, not running: nothing to do
+
+  CameraConfig bad;
+  bad.dqbufIndex = 3;  // a buffer that was never queued
+  int other = plug(bad);
+  CamPtr second = capturing(other);
+  sim().produce(other);
+  EXPECT_EQ(second->waitForImage(1, 5000), -EPIPE);
+  EXPECT_EQ(second->getHealthCode(), -EIO);
+}
+
+TEST_F(CamTest, AThreadThatFailsAtOnceIsReportedByEnable) {
+  int id = plug();
+  CamPtr cam = open(id);
+  sim().failIoctl(id, VIDIOC_G_INPUT, EIO);
+  EXPECT_EQ(cam->enableCapture(), -ENODEV);
+}
+
+TEST_F(CamTest, CopiesStopAtTheBufferTheDriverReports) {
+  CameraConfig config;
+  config.bufferLength = 352 * 100;  // the driver maps less than the image
+  int id = plug(config);
+  sim().setPattern(id, [](uint8_t* p, size_t n, uint32_t) { memset(p, 200, n); });
+  CamPtr cam = capturing(id);
+  nextFrame(*cam, id, 1);
+  std::vector<uint8_t> rgb(kRgb);
+  int got = 0;
+  ASSERT_EQ(cam->getImage(0, rgb.data(), kRgb, &got), 0);
+  EXPECT_EQ(rgb[3 * 352 * 50], 200);
+  EXPECT_EQ(rgb[kRgb - 1], 0);  // rows past the buffer keep the slot's zeros
+}
+
+TEST_F(CamTest, DisableDuringAFetchLeavesTheCameraReady) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  sim().holdNextDqbuf(id);
+  sim().produce(id);
+  sim().awaitDqbufHeld(id);
+  EXPECT_EQ(cam->disableCapture(), 0);
+  EXPECT_EQ(cam->getHealthCode(), 0);
+  EXPECT_EQ(cam->waitForImage(1, 0), -EPIPE);
+  ASSERT_EQ(cam->enableCapture(), 0);
+  EXPECT_EQ(nextFrame(*cam, id, 1), 2);
+}
+
+TEST_F(CamTest, ConcurrentShutdownsCloseOnce) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  std::thread a([&] { cam->shutdown(); });
+  std::thread b([&] { cam->shutdown(); });
+  a.join();
+  b.join();
+  cam.reset();
+  EXPECT_EQ(sim().stats(id).closes, 1);
+  EXPECT_EQ(sim().stats(id).openFds, 0);
+}
+
+TEST_F(CamTest, StressUniformFramesAreNeverTorn) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  sim().setRate(id, 4000);
+  std::atomic<int> torn{0}, images{0}, backwards{0};
+  auto reader = [&] {
+    std::vector<uint8_t> rgb(kRgb);
+    int last = 0;
+    for (int i = 0; i < 150; ++i) {
+      int got = 0;
+      if (cam->waitForImage(last, 2000) != 0) continue;
+      if (cam->getImage(0, rgb.data(), kRgb, &got) != 0) continue;
+      ++images;
+      if (static_cast<unsigned>(got) < static_cast<unsigned>(last)) ++backwards;
+      last = got;
+      for (int k = 1; k < kRgb; ++k) {
+        if (rgb[k] != rgb[0]) {
+          ++torn;
+          break;
+        }
+      }
+    }
+  };
+  std::thread r1(reader), r2(reader), r3(reader);
+  r1.join();
+  r2.join();
+  r3.join();
+  sim().setRate(id, 0);
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(backwards.load(), 0);
+  EXPECT_EQ(images.load(), 450);
+  EXPECT_EQ(cam->disableCapture(), 0);
+}
+
+}  // namespace
+}  // namespace drl::camsim

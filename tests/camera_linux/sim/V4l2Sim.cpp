@@ -1,0 +1,752 @@
+#include "tests/camera_linux/sim/V4l2Sim.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace drl::camsim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kPage = 4096;
+
+// A request interrupted by the simulated signal is retried by the caller on the same thread; the
+// retry runs. Kept per request code, since a caller may make other requests before it retries.
+thread_local std::map<unsigned long, bool> tInterrupted;
+constexpr unsigned long kOpenCall = ~0ul;
+constexpr unsigned long kPollCall = ~0ul - 1;
+
+void copyName(uint8_t* field, size_t size, const std::string& text, bool terminate = true) {
+  memset(field, 0, size);
+  memcpy(field, text.data(), std::min(terminate ? size - 1 : size, text.size()));
+}
+
+struct timeval monotonicNow() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  struct timeval tv;
+  tv.tv_sec = ts.tv_sec;
+  tv.tv_usec = ts.tv_nsec / 1000;
+  return tv;
+}
+
+void uniformFrame(uint8_t* data, size_t length, uint32_t sequence) {
+  memset(data, static_cast<int>(1 + sequence % 254), length);
+}
+
+SimControl makeControl(uint32_t id, const char* name, int32_t lo, int32_t hi, int32_t def,
+                       uint32_t type = V4L2_CTRL_TYPE_INTEGER, uint32_t flags = 0) {
+  SimControl c;
+  c.id = id;
+  c.name = name;
+  c.type = type;
+  c.minimum = lo;
+  c.maximum = hi;
+  c.defaultValue = def;
+  c.flags = flags;
+  return c;
+}
+
+}  // namespace
+
+std::vector<SimControl> defaultControls() {
+  return {
+      makeControl(V4L2_CID_BRIGHTNESS, "Brightness", 0, 255, 128),
+      makeControl(V4L2_CID_CONTRAST, "Contrast", 0, 127, 63),
+      makeControl(V4L2_CID_HUE, "Hue", -180, 180, 0, V4L2_CTRL_TYPE_INTEGER, V4L2_CTRL_FLAG_DISABLED),
+      makeControl(V4L2_CID_RED_BALANCE, "Red Balance", 0, 127, 32),
+      makeControl(V4L2_CID_BLUE_BALANCE, "Blue Balance", 0, 127, 32),
+      makeControl(V4L2_CID_GAMMA, "Gamma", 1, 10, 4),
+      makeControl(V4L2_CID_EXPOSURE, "Exposure", 0, 1023, 256),
+      makeControl(V4L2_CID_AUTOGAIN, "Auto Gain", 0, 1, 1, V4L2_CTRL_TYPE_BOOLEAN),
+      makeControl(V4L2_CID_GAIN, "Gain", 0, 63, 16),
+      makeControl(V4L2_CID_HFLIP, "Horizontal Flip", 0, 1, 0, V4L2_CTRL_TYPE_BOOLEAN),
+      makeControl(V4L2_CID_VFLIP, "Vertical Flip", 0, 1, 0, V4L2_CTRL_TYPE_BOOLEAN),
+  };
+}
+
+V4l2Sim& V4l2Sim::instance() {
+  static V4l2Sim* sim = new V4l2Sim();  // never destroyed: descriptors may outlive main
+  return *sim;
+}
+
+V4l2Sim::V4l2Sim() = default;
+V4l2Sim::~V4l2Sim() = default;
+
+void V4l2Sim::start(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(m_);
+  dir_ = dir;
+  active_ = true;
+  stopping_ = false;
+  if (!clock_.joinable()) clock_ = std::thread([this] { clockLoop(); });
+}
+
+void V4l2Sim::stop() {
+  std::thread clock;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    for (auto& [id, d] : devices_) {
+      if (!d->gone) unlink(d->path.c_str());
+      if (d->map != nullptr) munmap(d->map, d->mapLength);
+    }
+    devices_.clear();
+    fds_.clear();
+    active_ = false;
+    stopping_ = true;
+    nextNode_ = 0;
+    clock = std::move(clock_);
+  }
+  cv_.notify_all();
+  if (clock.joinable()) clock.join();
+}
+
+bool V4l2Sim::running() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return active_;
+}
+
+std::string V4l2Sim::dir() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return dir_;
+}
+
+V4l2Sim::Device& V4l2Sim::device(int id) { return *devices_.at(id); }
+const V4l2Sim::Device& V4l2Sim::device(int id) const { return *devices_.at(id); }
+
+V4l2Sim::Device* V4l2Sim::deviceByPath(const std::string& path) {
+  for (auto& [id, d] : devices_) {
+    if (!d->gone && d->path == path) return d.get();
+  }
+  return nullptr;
+}
+
+int V4l2Sim::plug(const CameraConfig& config) {
+  std::unique_lock<std::mutex> lock(m_);
+  auto d = std::make_unique<Device>();
+  d->id = nextId_++;
+  d->node = nextNode_++;
+  d->path = dir_ + "/video" + std::to_string(d->node);
+  d->config = config;
+  d->framesPerSecond = config.framesPerSecond;
+  d->pattern = uniformFrame;
+  d->fmt.width = config.initialWidth;
+  d->fmt.height = config.initialHeight;
+  d->fmt.pixelformat = config.formats.empty() ? V4L2_PIX_FMT_SBGGR8 : config.formats[0];
+  adjustFormat(*d, &d->fmt);
+  d->crop = {0, 0, 640, 480};
+  for (const SimControl& c : config.controls) d->values[c.id] = c.defaultValue;
+  // The node is a plain file: the interposer answers every call on it. Made by the system call
+  // itself, since the interposed open would ask this (locked) simulation.
+  int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, d->path.c_str(),
+                                    O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666));
+  if (fd >= 0) syscall(SYS_close, fd);
+  int id = d->id;
+  devices_[id] = std::move(d);
+  lock.unlock();
+  cv_.notify_all();
+  return id;
+}
+
+void V4l2Sim::unplug(int id) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    Device& d = device(id);
+    if (d.gone) return;
+    d.gone = true;
+    unlink(d.path.c_str());
+  }
+  cv_.notify_all();
+}
+
+int V4l2Sim::replug(int id) {
+  CameraConfig config;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    config = device(id).config;
+  }
+  return plug(config);
+}
+
+std::string V4l2Sim::nodePath(int id) const {
+  std::lock_guard<std::mutex> lock(m_);
+  return device(id).path;
+}
+
+void V4l2Sim::setRate(int id, int framesPerSecond) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    Device& d = device(id);
+    d.framesPerSecond = framesPerSecond;
+    d.nextFrame = Clock::now();
+  }
+  cv_.notify_all();
+}
+
+void V4l2Sim::setPattern(int id, FramePattern pattern) {
+  std::lock_guard<std::mutex> lock(m_);
+  device(id).pattern = std::move(pattern);
+}
+
+void V4l2Sim::failQueue(int id) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    device(id).fatal = true;
+  }
+  cv_.notify_all();
+}
+
+void V4l2Sim::setEintrEveryCall(bool on) {
+  std::lock_guard<std::mutex> lock(m_);
+  eintrEvery_ = on;
+}
+
+void V4l2Sim::failIoctl(int id, unsigned long request, int error, int times) {
+  std::lock_guard<std::mutex> lock(m_);
+  device(id).failures[request] = {error, times};
+}
+
+void V4l2Sim::holdNextDqbuf(int id) {
+  std::lock_guard<std::mutex> lock(m_);
+  Device& d = device(id);
+  d.holdNext = true;
+  d.released = false;
+}
+
+void V4l2Sim::awaitDqbufHeld(int id) {
+  std::unique_lock<std::mutex> lock(m_);
+  cv_.wait(lock, [&] { return device(id).holding; });
+}
+
+void V4l2Sim::releaseDqbuf(int id) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    device(id).released = true;
+  }
+  cv_.notify_all();
+}
+
+bool V4l2Sim::awaitDelivered(int id, int n, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, limit, [&] { return device(id).stats.framesDelivered >= n; });
+}
+
+bool V4l2Sim::awaitStreamingQueued(int id, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, limit, [&] {
+    const Device& d = device(id);
+    return d.streaming && !d.queued.empty();
+  });
+}
+
+CameraStats V4l2Sim::stats(int id) const {
+  std::lock_guard<std::mutex> lock(m_);
+  return device(id).stats;
+}
+
+int V4l2Sim::ioctlCount(int id, unsigned long request) const {
+  std::lock_guard<std::mutex> lock(m_);
+  const auto& m = device(id).stats.ioctls;
+  auto it = m.find(request);
+  return it == m.end() ? 0 : it->second;
+}
+
+bool V4l2Sim::streaming(int id) const {
+  std::lock_guard<std::mutex> lock(m_);
+  return device(id).streaming;
+}
+
+v4l2_pix_format V4l2Sim::format(int id) const {
+  std::lock_guard<std::mutex> lock(m_);
+  return device(id).fmt;
+}
+
+int32_t V4l2Sim::controlValue(int id, uint32_t cid) const {
+  std::lock_guard<std::mutex> lock(m_);
+  return device(id).values.at(cid);
+}
+
+int V4l2Sim::produce(int id, int count) {
+  int delivered = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    Device& d = device(id);
+    for (int i = 0; i < count; ++i) delivered += deliverOne(d);
+  }
+  cv_.notify_all();
+  return delivered;
+}
+
+// One frame of the sensor: counted while streaming, written into the oldest queued buffer.
+int V4l2Sim::deliverOne(Device& d) {
+  if (d.gone || !d.streaming || d.fatal) return 0;
+  uint32_t seq = d.sequence++;
+  if (d.queued.empty()) return 0;
+  uint32_t index = d.queued.front();
+  d.queued.pop_front();
+  Buffer& b = d.buffers[index];
+  d.pattern(d.map + index * d.bufferStride, d.bufferLength, seq);
+  b.queued = false;
+  b.done = true;
+  b.sequence = seq;
+  b.timestamp = monotonicNow();
+  d.done.push_back(index);
+  ++d.stats.framesDelivered;
+  return 1;
+}
+
+void V4l2Sim::clockLoop() {
+  std::unique_lock<std::mutex> lock(m_);
+  while (!stopping_) {
+    Clock::time_point now = Clock::now();
+    Clock::time_point next = now + std::chrono::milliseconds(100);
+    bool any = false;
+    for (auto& [id, d] : devices_) {
+      if (d->framesPerSecond <= 0 || d->gone) continue;
+      auto period = std::chrono::microseconds(1000000 / d->framesPerSecond);
+      if (now >= d->nextFrame) {
+        any |= deliverOne(*d) > 0;
+        d->nextFrame = now + period;
+      }
+      next = std::min(next, d->nextFrame);
+    }
+    if (any) cv_.notify_all();
+    cv_.wait_until(lock, next);
+  }
+}
+
+bool V4l2Sim::takeEintr(unsigned long call) {
+  if (!eintrEvery_) return false;
+  bool& interrupted = tInterrupted[call];
+  interrupted = !interrupted;
+  return interrupted;
+}
+
+// ---- interposer entry points ----
+
+bool V4l2Sim::isSimPath(const char* path) const {
+  std::lock_guard<std::mutex> lock(m_);
+  if (!active_) return false;
+  for (const auto& [id, d] : devices_) {
+    if (!d->gone && d->path == path) return true;
+  }
+  return false;
+}
+
+int V4l2Sim::open(const char* path, int flags) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (takeEintr(kOpenCall)) return -EINTR;
+  Device* d = deviceByPath(path);
+  if (d == nullptr) return -ENOENT;
+  int fd = static_cast<int>(syscall(SYS_memfd_create, "drl-v4l2-sim", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0u));
+  if (fd < 0) return -errno;
+  fds_[fd] = Fd{d->id, flags};
+  ++d->stats.opens;
+  ++d->stats.openFds;
+  return fd;
+}
+
+bool V4l2Sim::ownsFd(int fd) const {
+  std::lock_guard<std::mutex> lock(m_);
+  return fds_.count(fd) != 0;
+}
+
+void V4l2Sim::onClose(int fd) {
+  std::lock_guard<std::mutex> lock(m_);
+  auto it = fds_.find(fd);
+  if (it == fds_.end()) return;
+  auto dit = devices_.find(it->second.device);
+  fds_.erase(it);
+  if (dit == devices_.end()) return;
+  Device& d = *dit->second;
+  ++d.stats.closes;
+  --d.stats.openFds;
+  if (d.owner == fd) {
+    // The last reference to the queue goes: streaming stops and the buffers are freed (mappings
+    // made by the process stay valid until munmap).
+    stopStreaming(d);
+    freeBuffers(d);
+    d.owner = -1;
+    d.readMode = false;
+  }
+}
+
+const SimControl* V4l2Sim::control(const Device& d, uint32_t cid) const {
+  for (const SimControl& c : d.config.controls) {
+    if (c.id == cid) return &c;
+  }
+  return nullptr;
+}
+
+void V4l2Sim::adjustFormat(const Device& d, v4l2_pix_format* f) const {
+  const auto& fmts = d.config.formats;
+  if (std::find(fmts.begin(), fmts.end(), f->pixelformat) == fmts.end()) {
+    f->pixelformat = fmts.empty() ? V4L2_PIX_FMT_SBGGR8 : fmts[0];
+  }
+  const auto& sizes = d.config.sizes;
+  if (d.config.scaling && !sizes.empty()) {
+    uint32_t minW = sizes.front().first, maxW = minW, minH = sizes.front().second, maxH = minH;
+    for (const auto& [w, h] : sizes) {
+      minW = std::min(minW, w);
+      maxW = std::max(maxW, w);
+      minH = std::min(minH, h);
+      maxH = std::max(maxH, h);
+    }
+    // The request is read as a signed size, as the kernel's clamp does.
+    int32_t w = static_cast<int32_t>(f->width), h = static_cast<int32_t>(f->height);
+    f->width = static_cast<uint32_t>(std::clamp<int64_t>(w, minW, maxW));
+    f->height = static_cast<uint32_t>(std::clamp<int64_t>(h, minH, maxH));
+  } else if (!sizes.empty()) {
+    int64_t w = static_cast<int32_t>(f->width), h = static_cast<int32_t>(f->height);
+    int64_t best = -1;
+    for (const auto& [sw, sh] : sizes) {
+      int64_t err = std::llabs(static_cast<int64_t>(sw) - w) + std::llabs(static_cast<int64_t>(sh) - h);
+      if (best < 0 || err < best) {
+        best = err;
+        f->width = sw;
+        f->height = sh;
+      }
+    }
+  }
+  f->field = V4L2_FIELD_NONE;
+  if (f->bytesperline < f->width) f->bytesperline = f->width;
+  f->sizeimage = d.config.sizeimage != 0 ? d.config.sizeimage : f->bytesperline * f->height;
+  f->colorspace = V4L2_COLORSPACE_SRGB;
+}
+
+void V4l2Sim::stopStreaming(Device& d) {
+  d.streaming = false;
+  d.fatal = false;
+  d.queued.clear();
+  d.done.clear();
+  for (Buffer& b : d.buffers) b.queued = b.done = false;
+}
+
+void V4l2Sim::freeBuffers(Device& d) {
+  if (d.map != nullptr) munmap(d.map, d.mapLength);
+  d.map = nullptr;
+  d.mapLength = 0;
+  d.buffers.clear();
+}
+
+short V4l2Sim::revents(const Device& d, int fd) {
+  if (d.gone) return POLLERR | POLLHUP;
+  if (d.owner != fd || d.readMode || !d.streaming || d.fatal) return POLLERR;
+  if (!d.done.empty()) return POLLIN | POLLRDNORM;
+  if (!d.queuedSinceStreamOn) return POLLERR;
+  return 0;
+}
+
+int V4l2Sim::poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_);
+  if (takeEintr(kPollCall)) return -EINTR;
+  std::vector<Device*> devs(n, nullptr);
+  std::vector<bool> wasGone(n, false);
+  for (nfds_t i = 0; i < n; ++i) {
+    if (fds[i].fd < 0) continue;
+    auto it = fds_.find(fds[i].fd);
+    // Camera nodes are polled alone: the camera code never mixes them with other descriptors.
+    if (it == fds_.end()) return -EINVAL;
+    Device& d = device(it->second.device);
+    devs[i] = &d;
+    wasGone[i] = d.gone;
+    ++d.stats.polls;
+    // The kernel's poll on a fresh queue starts read() capture.
+    if (!d.gone && d.owner < 0 && (fds[i].events & POLLIN) != 0) {
+      d.owner = fds[i].fd;
+      d.readMode = true;
+    }
+  }
+  const auto ready = [&] {
+    int count = 0;
+    for (nfds_t i = 0; i < n; ++i) {
+      struct pollfd& p = fds[i];
+      p.revents = 0;
+      if (devs[i] == nullptr) continue;
+      short r = revents(*devs[i], p.fd);
+      if (devs[i]->gone && !wasGone[i]) r |= POLLPRI;  // woken by the removal itself
+      p.revents = static_cast<short>(r & (p.events | POLLHUP | POLLERR | POLLNVAL | POLLPRI));
+      if (p.revents != 0) ++count;
+    }
+    return count > 0 || !active_;
+  };
+  if (timeoutMs < 0) {
+    cv_.wait(lock, ready);
+  } else {
+    cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+  }
+  if (!active_) return -EINTR;
+  int count = 0;
+  for (nfds_t i = 0; i < n; ++i) count += fds[i].revents != 0 ? 1 : 0;
+  return count;
+}
+
+int V4l2Sim::ioctl(int fd, unsigned long request, void* arg) {
+  std::unique_lock<std::mutex> lock(m_);
+  auto it = fds_.find(fd);
+  if (it == fds_.end()) return -EBADF;
+  if (takeEintr(request)) return -EINTR;
+  Fd& f = it->second;
+  auto dit = devices_.find(f.device);
+  if (dit == devices_.end()) return -ENODEV;
+  Device& d = *dit->second;
+  if (d.gone) return -ENODEV;
+  ++d.stats.ioctls[request];
+  auto fit = d.failures.find(request);
+  if (fit != d.failures.end() && fit->second.second != 0) {
+    if (fit->second.second > 0) --fit->second.second;
+    return -fit->second.first;
+  }
+  if (arg == nullptr && request != VIDIOC_LOG_STATUS) return -EFAULT;
+  return dispatch(fd, f, d, request, arg, lock);
+}
+
+int V4l2Sim::reqbufs(int fd, Device& d, v4l2_requestbuffers* r) {
+  if (r->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || r->memory != V4L2_MEMORY_MMAP) return -EINVAL;
+  if (d.owner >= 0 && d.owner != fd) return -EBUSY;
+  if (d.streaming) return -EBUSY;
+  freeBuffers(d);
+  d.queued.clear();
+  d.done.clear();
+  if (r->count == 0) {
+    d.owner = -1;
+    return 0;
+  }
+  uint32_t count = std::clamp(r->count, d.config.minBuffers, d.config.maxBuffers);
+  if (d.config.grantExactly >= 0) count = static_cast<uint32_t>(d.config.grantExactly);
+  r->count = count;
+  if (count == 0) {
+    d.owner = -1;
+    return 0;
+  }
+  d.bufferLength = d.config.bufferLength != 0 ? d.config.bufferLength : d.fmt.sizeimage;
+  d.bufferStride = (d.bufferLength + kPage - 1) / kPage * kPage;
+  d.mapLength = d.bufferStride * count;
+  if (ftruncate(fd, static_cast<off_t>(d.mapLength)) != 0) return -ENOMEM;
+  void* p = mmap(nullptr, d.mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return -ENOMEM;
+  d.map = static_cast<uint8_t*>(p);
+  d.buffers.assign(count, Buffer{});
+  d.owner = fd;
+  return 0;
+}
+
+int V4l2Sim::dqbuf(int fd, Fd& f, Device& d, v4l2_buffer* b, std::unique_lock<std::mutex>& lock) {
+  if (b->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || b->memory != V4L2_MEMORY_MMAP) return -EINVAL;
+  if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
+  if (d.holdNext) {
+    d.holdNext = false;
+    d.holding = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return d.released || d.gone || !d.streaming || !active_; });
+    d.holding = false;
+  }
+  for (;;) {
+    if (d.gone || !d.streaming) return -EINVAL;
+    if (d.fatal) return -EIO;
+    if (!d.done.empty()) break;
+    if ((f.flags & O_NONBLOCK) != 0) return -EAGAIN;
+    cv_.wait(lock);
+    if (!active_) return -EINVAL;
+  }
+  uint32_t index = d.done.front();
+  d.done.pop_front();
+  Buffer& buf = d.buffers[index];
+  buf.done = false;
+  b->index = d.config.dqbufIndex >= 0 ? static_cast<uint32_t>(d.config.dqbufIndex) : index;
+  b->bytesused = static_cast<uint32_t>(d.bufferLength);
+  b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+  b->field = V4L2_FIELD_NONE;
+  b->sequence = buf.sequence;
+  b->timestamp = buf.timestamp;
+  b->length = static_cast<uint32_t>(d.bufferLength);
+  b->m.offset = static_cast<uint32_t>(index * d.bufferStride);
+  return 0;
+}
+
+int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg,
+                      std::unique_lock<std::mutex>& lock) {
+  const auto capture = [](uint32_t type) { return type == V4L2_BUF_TYPE_VIDEO_CAPTURE; };
+  switch (request) {
+    case VIDIOC_QUERYCAP: {
+      if (d.config.queryCapFails) return -ENOTTY;
+      auto* c = static_cast<v4l2_capability*>(arg);
+      memset(c, 0, sizeof *c);
+      const bool nul = !d.config.unterminatedNames;
+      copyName(c->driver, sizeof c->driver, d.config.driver, nul);
+      copyName(c->card, sizeof c->card, d.config.card, nul);
+      copyName(c->bus_info, sizeof c->bus_info, d.config.busInfo, nul);
+      c->version = (6u << 16) | (1u << 8);
+      c->device_caps = d.config.deviceCaps;
+      c->capabilities = d.config.deviceCaps | V4L2_CAP_DEVICE_CAPS;
+      return 0;
+    }
+    case VIDIOC_G_INPUT:
+      *static_cast<int*>(arg) = 0;
+      return 0;
+    case VIDIOC_S_INPUT:
+      return *static_cast<int*>(arg) == 0 ? 0 : -EINVAL;
+    case VIDIOC_CROPCAP: {
+      if (!d.config.cropping) return -ENODATA;
+      auto* c = static_cast<v4l2_cropcap*>(arg);
+      if (!capture(c->type)) return -EINVAL;
+      c->bounds = {0, 0, 640, 480};
+      c->defrect = {0, 0, 640, 480};
+      c->pixelaspect = {1, 1};
+      return 0;
+    }
+    case VIDIOC_G_CROP:
+    case VIDIOC_S_CROP: {
+      if (!d.config.cropping) return -ENODATA;
+      auto* c = static_cast<v4l2_crop*>(arg);
+      if (!capture(c->type)) return -EINVAL;
+      if (request == VIDIOC_G_CROP) {
+        c->c = d.crop;
+        return 0;
+      }
+      v4l2_rect r = c->c;
+      r.width = std::clamp<uint32_t>(r.width & ~1u, 16, 640);
+      r.height = std::clamp<uint32_t>(r.height & ~1u, 16, 480);
+      r.left = std::clamp<int32_t>(r.left, 0, static_cast<int32_t>(640 - r.width));
+      r.top = std::clamp<int32_t>(r.top, 0, static_cast<int32_t>(480 - r.height));
+      d.crop = r;
+      return 0;
+    }
+    case VIDIOC_ENUM_FMT: {
+      auto* e = static_cast<v4l2_fmtdesc*>(arg);
+      if (!capture(e->type) || e->index >= d.config.formats.size()) return -EINVAL;
+      e->pixelformat = d.config.formats[e->index];
+      e->flags = 0;
+      return 0;
+    }
+    case VIDIOC_G_FMT: {
+      auto* fm = static_cast<v4l2_format*>(arg);
+      if (!capture(fm->type)) return -EINVAL;
+      fm->fmt.pix = d.fmt;
+      return 0;
+    }
+    case VIDIOC_TRY_FMT:
+    case VIDIOC_S_FMT: {
+      auto* fm = static_cast<v4l2_format*>(arg);
+      if (!capture(fm->type)) return -EINVAL;
+      if (request == VIDIOC_S_FMT && (!d.buffers.empty() || d.streaming || d.readMode)) return -EBUSY;
+      adjustFormat(d, &fm->fmt.pix);
+      if (request == VIDIOC_S_FMT) d.fmt = fm->fmt.pix;
+      return 0;
+    }
+    case VIDIOC_QUERYCTRL: {
+      auto* q = static_cast<v4l2_queryctrl*>(arg);
+      const SimControl* c = nullptr;
+      if ((q->id & V4L2_CTRL_FLAG_NEXT_CTRL) != 0) {
+        uint32_t after = q->id & ~V4L2_CTRL_FLAG_NEXT_CTRL;
+        for (const SimControl& k : d.config.controls) {
+          if (k.id > after && (c == nullptr || k.id < c->id)) c = &k;
+        }
+      } else {
+        c = control(d, q->id);
+      }
+      if (c == nullptr) return -EINVAL;
+      memset(q, 0, sizeof *q);
+      q->id = c->id;
+      q->type = c->type;
+      copyName(q->name, sizeof q->name, c->name);
+      q->minimum = c->minimum;
+      q->maximum = c->maximum;
+      q->step = c->step;
+      q->default_value = c->defaultValue;
+      q->flags = c->flags;
+      return 0;
+    }
+    case VIDIOC_G_CTRL: {
+      auto* v = static_cast<v4l2_control*>(arg);
+      const SimControl* c = control(d, v->id);
+      if (c == nullptr) return -EINVAL;
+      if ((c->flags & V4L2_CTRL_FLAG_WRITE_ONLY) != 0) return -EACCES;
+      if (c->readError != 0) return -c->readError;
+      v->value = d.values[c->id];
+      return 0;
+    }
+    case VIDIOC_S_CTRL: {
+      auto* v = static_cast<v4l2_control*>(arg);
+      const SimControl* c = control(d, v->id);
+      if (c == nullptr) return -EINVAL;
+      if ((c->flags & V4L2_CTRL_FLAG_READ_ONLY) != 0) return -EACCES;
+      int32_t value = v->value;
+      if (c->type == V4L2_CTRL_TYPE_BOOLEAN) {
+        value = value != 0 ? 1 : 0;
+      } else if (c->type == V4L2_CTRL_TYPE_MENU) {
+        if (value < c->minimum || value > c->maximum) return -ERANGE;
+      } else {
+        value = std::clamp(value, c->minimum, c->maximum);
+      }
+      d.values[c->id] = value;
+      v->value = value;
+      return 0;
+    }
+    case VIDIOC_REQBUFS:
+      if (d.readMode && d.owner == fd) return -EBUSY;
+      return reqbufs(fd, d, static_cast<v4l2_requestbuffers*>(arg));
+    case VIDIOC_QUERYBUF: {
+      auto* b = static_cast<v4l2_buffer*>(arg);
+      if (!capture(b->type) || b->index >= d.buffers.size()) return -EINVAL;
+      const Buffer& buf = d.buffers[b->index];
+      b->memory = V4L2_MEMORY_MMAP;
+      b->length = static_cast<uint32_t>(d.bufferLength);
+      b->m.offset = static_cast<uint32_t>(b->index * d.bufferStride);
+      b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC |
+                 (buf.queued ? V4L2_BUF_FLAG_QUEUED : 0u) | (buf.done ? V4L2_BUF_FLAG_DONE : 0u);
+      b->bytesused = buf.done ? static_cast<uint32_t>(d.bufferLength) : 0u;
+      return 0;
+    }
+    case VIDIOC_QBUF: {
+      auto* b = static_cast<v4l2_buffer*>(arg);
+      if (!capture(b->type) || b->memory != V4L2_MEMORY_MMAP) return -EINVAL;
+      if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
+      if (d.fatal) return -EIO;
+      if (b->index >= d.buffers.size()) return -EINVAL;
+      Buffer& buf = d.buffers[b->index];
+      if (buf.queued || buf.done) return -EINVAL;
+      buf.queued = true;
+      d.queued.push_back(b->index);
+      if (d.streaming) d.queuedSinceStreamOn = true;
+      b->flags |= V4L2_BUF_FLAG_QUEUED;
+      cv_.notify_all();
+      return 0;
+    }
+    case VIDIOC_DQBUF:
+      return dqbuf(fd, f, d, static_cast<v4l2_buffer*>(arg), lock);
+    case VIDIOC_STREAMON: {
+      if (!capture(*static_cast<int*>(arg))) return -EINVAL;
+      if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
+      if (d.buffers.empty()) return -EINVAL;
+      if (d.streaming) return 0;
+      d.streaming = true;
+      d.sequence = 0;
+      d.queuedSinceStreamOn = !d.queued.empty();
+      d.nextFrame = Clock::now();
+      cv_.notify_all();
+      return 0;
+    }
+    case VIDIOC_STREAMOFF: {
+      if (!capture(*static_cast<int*>(arg))) return -EINVAL;
+      if (d.owner >= 0 && d.owner != fd) return -EBUSY;
+      stopStreaming(d);
+      cv_.notify_all();
+      return 0;
+    }
+    default:
+      return -ENOTTY;
+  }
+}
+
+}  // namespace drl::camsim

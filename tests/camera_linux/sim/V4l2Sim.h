@@ -1,0 +1,219 @@
+#ifndef DRL_TESTS_CAMERA_LINUX_SIM_V4L2SIM_H
+#define DRL_TESTS_CAMERA_LINUX_SIM_V4L2SIM_H
+
+// A simulated Video4Linux2 capture camera behind the libc interposer of the usbfs simulation
+// (tests/bolvi_linux/sim/interpose.c). Each camera has a real node file "video<N>" in the
+// simulation's directory, so that a directory scan and stat see it; opening it returns a memory
+// file, so the driver buffers that QUERYBUF describes are mapped by the real mmap, and the
+// simulation writes frames into the same file. ioctl and poll follow what the Linux kernel's
+// V4L2 core and videobuf2 answer (see the measured V4L2 note of the project); an unplug removes
+// the node and makes every later call on an open descriptor fail as the kernel does.
+
+#include <linux/videodev2.h>
+#include <poll.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace drl::camsim {
+
+struct SimControl {
+  uint32_t id = 0;
+  uint32_t type = V4L2_CTRL_TYPE_INTEGER;
+  std::string name;
+  int32_t minimum = 0;
+  int32_t maximum = 255;
+  int32_t step = 1;
+  int32_t defaultValue = 0;
+  uint32_t flags = 0;        // V4L2_CTRL_FLAG_DISABLED, _READ_ONLY, _WRITE_ONLY, _INACTIVE
+  int readError = 0;         // G_CTRL fails with this errno (0: readable)
+};
+
+// The controls of an SN9C10x-style webcam: brightness, contrast, gamma, exposure, gain, red and
+// blue balance, flips, and a listed but disabled hue.
+std::vector<SimControl> defaultControls();
+
+struct CameraConfig {
+  std::string driver = "sn9c102";
+  std::string card = "PC Camera (SN9C10x)";
+  std::string busInfo = "usb-0000:00:1d.0-1";
+  uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_READWRITE;
+  bool queryCapFails = false;                 // QUERYCAP gives ENOTTY (not a V4L2 node)
+  bool cropping = false;                      // without: CROPCAP/G_CROP/S_CROP give ENODATA
+  // The sizes the input lists (S_FMT picks the nearest); `scaling` takes any size within the
+  // smallest and largest listed.
+  std::vector<std::pair<uint32_t, uint32_t>> sizes = {{176, 144}, {352, 288}};
+  bool scaling = false;
+  std::vector<uint32_t> formats = {V4L2_PIX_FMT_SBGGR8};
+  uint32_t initialWidth = 176;
+  uint32_t initialHeight = 144;
+  // A driver's own idea of the image size (0: bytesperline x height).
+  uint32_t sizeimage = 0;
+  // QUERYBUF length (0: sizeimage).
+  uint32_t bufferLength = 0;
+  std::vector<SimControl> controls = defaultControls();
+  uint32_t minBuffers = 2;
+  uint32_t maxBuffers = 32;
+  int grantExactly = -1;                      // >= 0: REQBUFS grants this count whatever is asked
+  int framesPerSecond = 0;                    // > 0: frames come at this rate while streaming
+  // A faulty driver: names that fill their fields without a terminator, and a DQBUF that
+  // reports this buffer index (>= 0) for every frame.
+  bool unterminatedNames = false;
+  int dqbufIndex = -1;
+};
+
+// Fills one frame: the buffer, its length and the frame's sequence number.
+using FramePattern = std::function<void(uint8_t* data, size_t length, uint32_t sequence)>;
+
+struct CameraStats {
+  std::map<unsigned long, int> ioctls;   // requests that reached the device, by request code
+  int opens = 0;
+  int closes = 0;
+  int polls = 0;
+  int framesDelivered = 0;               // frames written into a queued buffer
+  int openFds = 0;
+};
+
+class V4l2Sim {
+ public:
+  static V4l2Sim& instance();
+
+  // Serves cameras under dir (an existing directory); stop() forgets every camera and removes
+  // their nodes (descriptors still open keep failing with ENODEV).
+  void start(const std::string& dir);
+  void stop();
+  bool running() const;
+  std::string dir() const;
+
+  // Plugs a camera in; its node is the lowest "video<N>" number not yet used. Returns its id.
+  int plug(const CameraConfig& config);
+  void unplug(int id);
+  // The same camera plugged in again: a new id and node number.
+  int replug(int id);
+  std::string nodePath(int id) const;
+
+  // Produces count frames now (each into the oldest queued buffer, or counted and dropped when
+  // none is queued); only while streaming. Returns the frames that reached a buffer.
+  int produce(int id, int count = 1);
+  void setRate(int id, int framesPerSecond);
+  void setPattern(int id, FramePattern pattern);
+  // A fatal queue error: a blocked DQBUF returns EIO, later QBUF/DQBUF give EIO until STREAMOFF,
+  // poll reports POLLERR.
+  void failQueue(int id);
+
+  // Every request (open, ioctl, poll) fails once with EINTR before it runs, as with a signal
+  // that arrives during each call.
+  void setEintrEveryCall(bool on);
+  // The next `times` requests of that code fail with errno `error` (-1 times: all of them).
+  void failIoctl(int id, unsigned long request, int error, int times = -1);
+  // The next DQBUF of the camera stops inside the driver until releaseDqbuf, STREAMOFF or an
+  // unplug; awaitDqbufHeld returns once a call is held there.
+  void holdNextDqbuf(int id);
+  void awaitDqbufHeld(int id);
+  void releaseDqbuf(int id);
+  // Waits until the camera has delivered at least n frames into buffers (false on time-out).
+  bool awaitDelivered(int id, int n, std::chrono::milliseconds limit);
+  // Waits until the camera streams with a buffer queued (false on time-out).
+  bool awaitStreamingQueued(int id, std::chrono::milliseconds limit);
+
+  CameraStats stats(int id) const;
+  int ioctlCount(int id, unsigned long request) const;
+  bool streaming(int id) const;
+  v4l2_pix_format format(int id) const;
+  int32_t controlValue(int id, uint32_t cid) const;
+
+  // ---- entry points of the interposer; results are >= 0 or -errno ----
+  bool isSimPath(const char* path) const;
+  int open(const char* path, int flags);
+  bool ownsFd(int fd) const;
+  int ioctl(int fd, unsigned long request, void* arg);
+  int poll(struct pollfd* fds, nfds_t n, int timeoutMs);
+  void onClose(int fd);
+
+ private:
+  struct Buffer {
+    bool queued = false;
+    bool done = false;
+    uint32_t sequence = 0;
+    struct timeval timestamp = {};
+  };
+  struct Device {
+    int id = 0;
+    int node = 0;
+    std::string path;
+    CameraConfig config;
+    bool gone = false;
+    v4l2_pix_format fmt = {};
+    v4l2_rect crop = {};
+    std::map<uint32_t, int32_t> values;
+    int owner = -1;              // descriptor that owns the buffer queue
+    bool readMode = false;       // a poll before REQBUFS started read() capture
+    std::vector<Buffer> buffers;
+    size_t bufferLength = 0;
+    size_t bufferStride = 0;
+    uint8_t* map = nullptr;      // the simulation's own mapping of the owner's memory file
+    size_t mapLength = 0;
+    std::deque<uint32_t> queued;
+    std::deque<uint32_t> done;
+    bool streaming = false;
+    bool queuedSinceStreamOn = false;
+    bool fatal = false;
+    uint32_t sequence = 0;
+    int framesPerSecond = 0;
+    std::chrono::steady_clock::time_point nextFrame;
+    FramePattern pattern;
+    bool holdNext = false;
+    bool holding = false;
+    bool released = false;
+    std::map<unsigned long, std::pair<int, int>> failures;  // request -> (errno, times)
+    CameraStats stats;
+  };
+  struct Fd {
+    int device = 0;
+    int flags = 0;
+  };
+
+  V4l2Sim();
+  ~V4l2Sim();
+  Device& device(int id);
+  const Device& device(int id) const;
+  Device* deviceByPath(const std::string& path);
+  bool takeEintr(unsigned long call);
+  void adjustFormat(const Device& d, v4l2_pix_format* f) const;
+  const SimControl* control(const Device& d, uint32_t cid) const;
+  void freeBuffers(Device& d);
+  void stopStreaming(Device& d);
+  int deliverOne(Device& d);
+  short revents(const Device& d, int fd);
+  int dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg,
+               std::unique_lock<std::mutex>& lock);
+  int reqbufs(int fd, Device& d, v4l2_requestbuffers* r);
+  int dqbuf(int fd, Fd& f, Device& d, v4l2_buffer* b, std::unique_lock<std::mutex>& lock);
+  void clockLoop();
+
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::thread clock_;
+  bool active_ = false;
+  bool stopping_ = false;
+  std::string dir_;
+  int nextId_ = 1;
+  int nextNode_ = 0;
+  std::map<int, std::unique_ptr<Device>> devices_;
+  std::map<int, Fd> fds_;
+  bool eintrEvery_ = false;
+};
+
+}  // namespace drl::camsim
+
+#endif

@@ -1,0 +1,124 @@
+// Entry of the preloadable camera simulation: builds the cameras that the environment describes
+// and serves a control FIFO, for a process (a JVM) that the test cannot call into.
+//   DRL_CAMSIM_DIR      directory of the camera nodes (made when missing; default: a fresh
+//                       directory under /tmp); V4L2_DEV_PATH is set to it unless it is set already
+//   DRL_CAMSIM_CAMERAS  "card[:framesPerSecond]" entries separated by ';', one camera each
+//                       (driver "sn9c102"), plugged in order as video0, video1, ...
+// Commands, one a line, on the FIFO "<dir>/control"; node is the N of "video<N>":
+//   frames <node> <count> | rate <node> <fps> | unplug <node> | replug <node> | gradient <node>
+// After each command the simulation writes its sequence number (1, 2, ...) as the whole
+// content of "<dir>/ack". As with the usbfs simulation, set the environment on the one process
+// that is to hold the simulation, never on a wrapper around it.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/camera_linux/sim/V4l2Sim.h"
+
+namespace {
+
+using drl::camsim::V4l2Sim;
+
+// Reached from the load-time constructor, before the static objects of this file may exist.
+std::map<int, int>& idByNode() {
+  static std::map<int, int>* ids = new std::map<int, int>();
+  return *ids;
+}
+
+int nodeOf(int id) {
+  std::string path = V4l2Sim::instance().nodePath(id);
+  return std::atoi(path.c_str() + path.rfind("video") + 5);
+}
+
+bool runCommand(const std::string& line) {
+  std::istringstream in(line);
+  std::string verb;
+  int node = -1;
+  in >> verb >> node;
+  auto it = idByNode().find(node);
+  if (it == idByNode().end()) return false;
+  V4l2Sim& sim = V4l2Sim::instance();
+  int id = it->second;
+  if (verb == "frames") {
+    int count = 1;
+    in >> count;
+    sim.produce(id, count);
+  } else if (verb == "rate") {
+    int fps = 0;
+    in >> fps;
+    sim.setRate(id, fps);
+  } else if (verb == "unplug") {
+    sim.unplug(id);
+  } else if (verb == "replug") {
+    int again = sim.replug(id);
+    idByNode()[nodeOf(again)] = again;
+  } else if (verb == "gradient") {
+    // A picture a person can recognise: brighter to the right, a horizontal band of red.
+    sim.setPattern(id, [](uint8_t* p, size_t n, uint32_t seq) {
+      const size_t w = 352;
+      for (size_t i = 0; i < n; ++i) {
+        size_t x = i % w, y = i / w;
+        bool red = (y & 1) == 1 && (x & 1) == 1;
+        bool band = y >= 120 && y < 168;
+        p[i] = static_cast<uint8_t>(band ? (red ? 230 : 30) : (x * 200 / w + 20 + seq % 16));
+      }
+    });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void serveControl(std::string dir) {
+  std::string fifo = dir + "/control";
+  long seq = 0;
+  for (;;) {
+    std::ifstream in(fifo);  // blocks until a writer opens the FIFO
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty()) continue;
+      if (!runCommand(line)) fprintf(stderr, "camsim: bad command '%s'\n", line.c_str());
+      std::ofstream(dir + "/ack", std::ios::trunc) << ++seq;
+    }
+  }
+}
+
+__attribute__((constructor)) void startFromEnvironment() {
+  const char* list = getenv("DRL_CAMSIM_CAMERAS");
+  if (list == nullptr) return;
+  std::string dir;
+  if (const char* d = getenv("DRL_CAMSIM_DIR")) {
+    dir = d;
+    mkdir(dir.c_str(), 0755);
+  } else {
+    char tmpl[] = "/tmp/drl-camsim-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    dir = tmpl;
+  }
+  V4l2Sim& sim = V4l2Sim::instance();
+  sim.start(dir);
+  std::istringstream entries(list);
+  std::string entry;
+  while (std::getline(entries, entry, ';')) {
+    if (entry.empty()) continue;
+    drl::camsim::CameraConfig config;
+    size_t colon = entry.find(':');
+    config.card = entry.substr(0, colon);
+    if (colon != std::string::npos) config.framesPerSecond = std::atoi(entry.c_str() + colon + 1);
+    int id = sim.plug(config);
+    idByNode()[nodeOf(id)] = id;
+  }
+  setenv("V4L2_DEV_PATH", dir.c_str(), 0);
+  mkfifo((dir + "/control").c_str(), 0600);
+  std::thread(serveControl, dir).detach();
+}
+
+}  // namespace

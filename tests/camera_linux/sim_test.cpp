@@ -1,0 +1,243 @@
+// The simulated camera answers as the kernel's V4L2 core and videobuf2 do (the rows of the
+// project's measured V4L2 note that the camera code meets), through the camera's own device seam.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "camera/V4l2Io.h"
+#include "tests/camera_linux/sim_fixture.h"
+
+namespace drl::camsim {
+namespace {
+
+using drl::v4l2::request;
+
+class SimSemantics : public CamSimTest {
+ protected:
+  int openNode(int id) {
+    int fd = v4l2::openDevice(sim().nodePath(id).c_str());
+    EXPECT_GE(fd, 0);
+    return fd;
+  }
+  static int reqbufs(int fd, uint32_t count, uint32_t* granted = nullptr) {
+    v4l2_requestbuffers r = {};
+    r.count = count;
+    r.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    r.memory = V4L2_MEMORY_MMAP;
+    int e = request(fd, VIDIOC_REQBUFS, &r);
+    if (granted != nullptr) *granted = r.count;
+    return e;
+  }
+  static int buf(int fd, unsigned long code, uint32_t index, v4l2_buffer* out = nullptr) {
+    v4l2_buffer b = {};
+    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b.memory = V4L2_MEMORY_MMAP;
+    b.index = index;
+    int e = request(fd, code, &b);
+    if (out != nullptr) *out = b;
+    return e;
+  }
+  static int stream(int fd, unsigned long code) {
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    return request(fd, code, &type);
+  }
+  static v4l2_pix_format setFmt(int fd, uint32_t w, uint32_t h, uint32_t fourcc, int* err) {
+    v4l2_format f = {};
+    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    f.fmt.pix.width = w;
+    f.fmt.pix.height = h;
+    f.fmt.pix.pixelformat = fourcc;
+    f.fmt.pix.field = V4L2_FIELD_INTERLACED;
+    *err = request(fd, VIDIOC_S_FMT, &f);
+    return f.fmt.pix;
+  }
+};
+
+TEST_F(SimSemantics, CapabilitiesInputCropAndUnknownRequests) {
+  int fd = openNode(plug());
+  v4l2_capability cap;
+  ASSERT_EQ(request(fd, VIDIOC_QUERYCAP, &cap), 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(cap.driver), "sn9c102");
+  EXPECT_NE(cap.capabilities & V4L2_CAP_DEVICE_CAPS, 0u);
+  EXPECT_NE(cap.device_caps & V4L2_CAP_VIDEO_CAPTURE, 0u);
+  int input = -1;
+  EXPECT_EQ(request(fd, VIDIOC_G_INPUT, &input), 0);
+  EXPECT_EQ(input, 0);
+  v4l2_cropcap cc = {};
+  cc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  EXPECT_EQ(request(fd, VIDIOC_CROPCAP, &cc), -ENODATA);
+  EXPECT_EQ(request(fd, _IO('v', 99), &cc), -ENOTTY);
+  EXPECT_EQ(v4l2::closeDevice(fd), 0);
+}
+
+TEST_F(SimSemantics, FormatsAreAdjustedNeverRefused) {
+  int fd = openNode(plug());
+  int e = 0;
+  struct Case {
+    uint32_t w, h, fourcc, wantW, wantH;
+  } cases[] = {
+      {352, 288, V4L2_PIX_FMT_SBGGR8, 352, 288},
+      {350, 290, V4L2_PIX_FMT_SBGGR8, 352, 288},
+      {0, 0, V4L2_PIX_FMT_SBGGR8, 176, 144},
+      {0xffffffffu, 0xffffffffu, V4L2_PIX_FMT_SBGGR8, 176, 144},
+      {352, 288, V4L2_PIX_FMT_YUYV, 352, 288},
+  };
+  for (const Case& c : cases) {
+    v4l2_pix_format p = setFmt(fd, c.w, c.h, c.fourcc, &e);
+    EXPECT_EQ(e, 0);
+    EXPECT_EQ(p.width, c.wantW);
+    EXPECT_EQ(p.height, c.wantH);
+    EXPECT_EQ(p.pixelformat, V4L2_PIX_FMT_SBGGR8);
+    EXPECT_EQ(p.field, static_cast<uint32_t>(V4L2_FIELD_NONE));
+    EXPECT_EQ(p.sizeimage, p.width * p.height);
+  }
+  ASSERT_EQ(reqbufs(fd, 2), 0);
+  setFmt(fd, 352, 288, V4L2_PIX_FMT_SBGGR8, &e);
+  EXPECT_EQ(e, -EBUSY);
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, ControlsClampAndIterate) {
+  int id = plug();
+  int fd = openNode(id);
+  v4l2_control c = {V4L2_CID_BRIGHTNESS, 999};
+  EXPECT_EQ(request(fd, VIDIOC_S_CTRL, &c), 0);
+  EXPECT_EQ(c.value, 255);
+  c = {V4L2_CID_AUTOGAIN, 5};
+  EXPECT_EQ(request(fd, VIDIOC_S_CTRL, &c), 0);
+  EXPECT_EQ(c.value, 1);
+  c = {0, 0};
+  EXPECT_EQ(request(fd, VIDIOC_G_CTRL, &c), -EINVAL);
+  v4l2_queryctrl q = {};
+  q.id = V4L2_CID_SATURATION;
+  EXPECT_EQ(request(fd, VIDIOC_QUERYCTRL, &q), -EINVAL);
+  q.id = V4L2_CID_HUE;
+  ASSERT_EQ(request(fd, VIDIOC_QUERYCTRL, &q), 0);
+  EXPECT_NE(q.flags & V4L2_CTRL_FLAG_DISABLED, 0u);
+  uint32_t last = 0;
+  int n = 0;
+  for (q.id = V4L2_CTRL_FLAG_NEXT_CTRL; request(fd, VIDIOC_QUERYCTRL, &q) == 0;
+       q.id |= V4L2_CTRL_FLAG_NEXT_CTRL) {
+    EXPECT_GT(q.id, last);
+    last = q.id;
+    ++n;
+  }
+  EXPECT_EQ(n, static_cast<int>(defaultControls().size()));
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, BuffersStreamingAndFrameSequence) {
+  int id = plug();
+  int fd = openNode(id);
+  uint32_t granted = 0;
+  ASSERT_EQ(reqbufs(fd, 1, &granted), 0);
+  EXPECT_EQ(granted, 2u);
+  ASSERT_EQ(reqbufs(fd, 100, &granted), 0);
+  EXPECT_EQ(granted, 32u);
+  ASSERT_EQ(reqbufs(fd, 2, &granted), 0);
+  v4l2_buffer b;
+  ASSERT_EQ(buf(fd, VIDIOC_QUERYBUF, 1, &b), 0);
+  EXPECT_EQ(b.m.offset % 4096, 0u);
+  EXPECT_EQ(buf(fd, VIDIOC_QUERYBUF, 2), -EINVAL);
+  void* map = nullptr;
+  ASSERT_EQ(v4l2::mapBuffer(fd, b.length, b.m.offset, &map), 0);
+
+  EXPECT_EQ(buf(fd, VIDIOC_DQBUF, 0), -EINVAL);  // not streaming
+  EXPECT_EQ(v4l2::waitReadable(fd, 0), -EIO);     // poll after REQBUFS, before STREAMON: POLLERR
+  ASSERT_EQ(buf(fd, VIDIOC_QBUF, 1), 0);
+  EXPECT_EQ(buf(fd, VIDIOC_QBUF, 1), -EINVAL);
+  ASSERT_EQ(stream(fd, VIDIOC_STREAMON), 0);
+  EXPECT_EQ(buf(fd, VIDIOC_DQBUF, 0), -EAGAIN);
+  EXPECT_EQ(v4l2::waitReadable(fd, 0), -ETIMEDOUT);
+  sim().setPattern(id, [](uint8_t* p, size_t n, uint32_t seq) { memset(p, static_cast<int>(seq + 40), n); });
+  EXPECT_EQ(sim().produce(id, 2), 1);  // the second frame finds no buffer and is dropped
+  EXPECT_EQ(v4l2::waitReadable(fd, 0), 0);
+  ASSERT_EQ(buf(fd, VIDIOC_DQBUF, 0, &b), 0);
+  EXPECT_EQ(b.index, 1u);
+  EXPECT_EQ(b.sequence, 0u);
+  EXPECT_EQ(static_cast<uint8_t*>(map)[0], 40);
+  ASSERT_EQ(buf(fd, VIDIOC_QBUF, 1), 0);
+  sim().produce(id, 1);
+  ASSERT_EQ(buf(fd, VIDIOC_DQBUF, 0, &b), 0);
+  EXPECT_EQ(b.sequence, 2u);  // the dropped frame was counted
+  EXPECT_EQ(static_cast<uint8_t*>(map)[b.bytesused - 1], 42);
+  ASSERT_EQ(stream(fd, VIDIOC_STREAMOFF), 0);
+  EXPECT_EQ(stream(fd, VIDIOC_STREAMOFF), 0);
+  EXPECT_EQ(v4l2::waitReadable(fd, 0), -EIO);
+  v4l2::unmapBuffer(map, b.length);
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, StreamOffWakesAHeldDequeueAndABlockedPoll) {
+  int id = plug();
+  int fd = openNode(id);
+  ASSERT_EQ(reqbufs(fd, 2), 0);
+  ASSERT_EQ(buf(fd, VIDIOC_QBUF, 0), 0);
+  ASSERT_EQ(stream(fd, VIDIOC_STREAMON), 0);
+  sim().holdNextDqbuf(id);
+  int dq = 0, wait = 0;
+  std::thread t([&] { dq = buf(fd, VIDIOC_DQBUF, 0); });
+  sim().awaitDqbufHeld(id);
+  std::thread p([&] { wait = v4l2::waitReadable(fd, -1); });
+  while (sim().stats(id).polls == 0) std::this_thread::yield();
+  ASSERT_EQ(stream(fd, VIDIOC_STREAMOFF), 0);
+  t.join();
+  p.join();
+  EXPECT_EQ(dq, -EINVAL);
+  EXPECT_EQ(wait, -EIO);
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, UnplugFailsEveryCallAndRemovesTheNode) {
+  int id = plug();
+  std::string path = sim().nodePath(id);
+  int fd = openNode(id);
+  ASSERT_EQ(reqbufs(fd, 2), 0);
+  v4l2_buffer b;
+  ASSERT_EQ(buf(fd, VIDIOC_QUERYBUF, 0, &b), 0);
+  void* map = nullptr;
+  ASSERT_EQ(v4l2::mapBuffer(fd, b.length, b.m.offset, &map), 0);
+  ASSERT_EQ(buf(fd, VIDIOC_QBUF, 0), 0);
+  ASSERT_EQ(stream(fd, VIDIOC_STREAMON), 0);
+  sim().holdNextDqbuf(id);
+  int dq = 0;
+  std::thread t([&] { dq = buf(fd, VIDIOC_DQBUF, 0); });
+  sim().awaitDqbufHeld(id);
+  sim().unplug(id);
+  t.join();
+  EXPECT_EQ(dq, -EINVAL);  // a dequeue already blocked sees EINVAL, not ENODEV
+  int input = 0;
+  EXPECT_EQ(request(fd, VIDIOC_G_INPUT, &input), -ENODEV);
+  EXPECT_EQ(buf(fd, VIDIOC_DQBUF, 0), -ENODEV);
+  EXPECT_EQ(v4l2::waitReadable(fd, 0), -EIO);
+  static_cast<volatile uint8_t*>(map)[0] = 1;  // mappings stay usable
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), -1);
+  EXPECT_EQ(v4l2::openDevice(path.c_str()), -ENOENT);
+  int again = sim().replug(id);
+  EXPECT_NE(sim().nodePath(again), path);
+  v4l2::unmapBuffer(map, b.length);
+  EXPECT_EQ(v4l2::closeDevice(fd), 0);
+}
+
+TEST_F(SimSemantics, EveryCallCanBeInterruptedOnceAndTheSeamRetries) {
+  int id = plug();
+  sim().setEintrEveryCall(true);
+  int fd = openNode(id);
+  ASSERT_GE(fd, 0);
+  int input = -1;
+  EXPECT_EQ(request(fd, VIDIOC_G_INPUT, &input), 0);
+  EXPECT_EQ(v4l2::waitReadable(fd, 0), -EINTR);  // poll reports it: the caller goes round
+  sim().setEintrEveryCall(false);
+  EXPECT_EQ(sim().ioctlCount(id, VIDIOC_G_INPUT), 1);
+  v4l2::closeDevice(fd);
+}
+
+}  // namespace
+}  // namespace drl::camsim
