@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "support/drl_helpers.h"
@@ -40,6 +41,24 @@ struct LocalRef {
 
 }  // namespace
 
+jstring newJavaString(JNIEnv* env, const char* text) {
+  if (text == nullptr) return nullptr;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t size = std::strlen(text);
+  // Longer texts are cut to what a Java string can hold.
+  const int len = size > static_cast<std::size_t>(INT32_MAX / 2) ? INT32_MAX / 2 : static_cast<int>(size);
+  std::vector<jchar> units;
+  try {
+    units.resize(static_cast<std::size_t>(sizeofJavaUtf8String(bytes, len)) + 1);
+  } catch (const std::bad_alloc&) {
+    LocalRef oom{env, env->FindClass("java/lang/OutOfMemoryError")};
+    if (oom.ref != nullptr) env->ThrowNew(static_cast<jclass>(oom.ref), "native text conversion");
+    return nullptr;
+  }
+  const int count = javaUtf8ToStringData(bytes, len, units.data());
+  return env->NewString(units.data(), count);
+}
+
 void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, const char* msg,
                         const char* fatalText) {
   env->ExceptionClear();
@@ -48,14 +67,14 @@ void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, 
     env->ExceptionClear();
     drlFatal(fatalText);
   }
-  std::string text = prefix != nullptr ? prefix : "";
-  if (msg != nullptr) text += msg;
-  // Our own decoder accepts any bytes, so a driver's text can never upset the VM.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const int len = static_cast<int>(text.size());
-  std::vector<jchar> units(static_cast<size_t>(sizeofJavaUtf8String(bytes, len)) + 1);
-  const int count = javaUtf8ToStringData(bytes, len, units.data());
-  LocalRef jtext{env, env->NewString(units.data(), count)};
+  std::string text;
+  try {
+    text = prefix != nullptr ? prefix : "";
+    if (msg != nullptr) text += msg;
+  } catch (const std::bad_alloc&) {
+    // No memory for the whole text: the prefix alone still says what happened.
+  }
+  LocalRef jtext{env, newJavaString(env, text.empty() && prefix != nullptr ? prefix : text.c_str())};
   jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.ref), "<init>", "(Ljava/lang/String;)V");
   if (jtext.ref == nullptr || ctor == nullptr) {
     // Out of memory or an odd class: an OutOfMemoryError or NoSuchMethodError is pending; keep it

@@ -17,10 +17,14 @@ namespace drl {
 // " Error Code: <why as signed 32-bit>\n", each only when present.
 std::string fatalExceptionText(const DrlFatalException& e);
 
+// A new Java string from native text through our own decoder, so that a driver's bytes can
+// never upset the VM (bytes that are not modified UTF-8 become one unit each). Null text gives
+// null; so does a failed allocation, with an OutOfMemoryError pending.
+jstring newJavaString(JNIEnv* env, const char* text);
+
 // Throws an exception of the class at `classPath` ("java/lang/RuntimeException") with the text
-// prefix + msg. The text goes to Java through our own conversion (bytes that are not modified
-// UTF-8 become one unit each), never through unchecked modified UTF-8. `fatalText` is what
-// drlFatal prints when the class cannot be found.
+// prefix + msg, converted as by newJavaString. `fatalText` is what drlFatal prints when the class
+// cannot be found.
 void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, const char* msg,
                         const char* fatalText);
 

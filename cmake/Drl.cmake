@@ -27,7 +27,7 @@ else()
 endif()
 
 set(DRL_JNI_FAIL_REGEX "WARNING in native method" "FATAL ERROR" "WARNING: JNI local refs"
-    "Exception in thread")
+    "Exception in thread" "Warning: Calling other JNI functions in the scope of")
 
 function(drl_component_enabled component out)
   if(component IN_LIST DRL_COMPONENTS)
