@@ -120,13 +120,19 @@ int Bolvi_osX::deviceSetShutdownBehavior(int mode) {
 int Bolvi_osX::deviceUpdateFirmware(unsigned char* image, unsigned long len,
                                     unsigned long* written, unsigned long /*timeoutMs*/) {
   Trace trace("Bolvi_osX::deviceUpdateFirmware", false);
+  // An image the driver will refuse must not cost the running firmware: refuse it before the
+  // threads are stopped and the firmware is shut down.
+  if (image == nullptr || len % BOLVI_FW_BLOCK_SIZE != 0 ||
+      len > std::numeric_limits<uint32_t>::max()) {
+    if (written != nullptr) *written = 0;
+    return image == nullptr || len > std::numeric_limits<uint32_t>::max() ? kIOReturnBadArgument
+                                                                          : kIOReturnNotAligned;
+  }
   stopMsgWriter(1);
   stopMsgBoxer(1);
   deviceSetShutdownBehavior(0);
   deviceShutdownFirmware();
-  IOReturn kr = len > std::numeric_limits<uint32_t>::max()
-                    ? kIOReturnBadArgument
-                    : bdvUpdateFirmware(driverHandle_, image, static_cast<uint32_t>(len));
+  IOReturn kr = bdvUpdateFirmware(driverHandle_, image, static_cast<uint32_t>(len));
   if (written != nullptr) *written = kr == kIOReturnSuccess ? len : 0;
   return kr;
 }
