@@ -1,5 +1,7 @@
 // CoreFoundation stand-in: reference-counted objects and per-thread run loops.
 
+#include <pthread.h>
+
 #include <cstring>
 #include <map>
 
@@ -18,14 +20,22 @@ long gPending = 0;
 std::mutex gObserverMutex;
 Observer* gObserver = nullptr;
 
-// The thread's own hold on its run loop, dropped when the thread ends.
-struct ThreadRunLoop {
-  __CFRunLoop* loop = nullptr;
-  ~ThreadRunLoop() {
-    if (loop != nullptr) CFRelease(loop);
-  }
-};
-thread_local ThreadRunLoop tRunLoop;
+// The thread's own hold on its run loop, dropped when the thread ends. A thread key rather
+// than thread_local: a driver may start its thread while its library is being loaded, and the
+// first use of dynamic TLS in a new thread would wait for the loader that waits for the thread.
+void releaseThreadRunLoop(void* loop) { CFRelease(static_cast<__CFRunLoop*>(loop)); }
+
+pthread_key_t runLoopKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, releaseThreadRunLoop);
+    return k;
+  }();
+  return key;
+}
+
+// Made while the library loads, so that no thread has to make it later.
+const pthread_key_t gRunLoopKey = runLoopKey();
 
 }  // namespace
 
@@ -159,8 +169,12 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, co
 
 CFRunLoopRef CFRunLoopGetCurrent(void) {
   drl_iokit::observe("CFRunLoopGetCurrent");
-  if (drl_iokit::tRunLoop.loop == nullptr) drl_iokit::tRunLoop.loop = new __CFRunLoop;
-  return drl_iokit::tRunLoop.loop;
+  auto* loop = static_cast<__CFRunLoop*>(pthread_getspecific(drl_iokit::gRunLoopKey));
+  if (loop == nullptr) {
+    loop = new __CFRunLoop;
+    pthread_setspecific(drl_iokit::gRunLoopKey, loop);
+  }
+  return loop;
 }
 
 
