@@ -113,6 +113,10 @@ void dropCallouts(CFRunLoopRef loop, io_object_t notification) {
 using drl_iokit::CFObject;
 using drl_iokit::cfObject;
 
+__CFRunLoop::~__CFRunLoop() {
+  if (!queue.empty()) drl_iokit::addPending(-static_cast<long>(queue.size()));
+}
+
 __CFDictionary::~__CFDictionary() {
   for (auto& e : entries) {
     CFRelease(e.first);

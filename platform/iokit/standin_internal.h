@@ -58,6 +58,7 @@ struct __CFUUID : drl_iokit::CFObject {
 };
 
 struct __CFRunLoop : drl_iokit::CFObject {
+  ~__CFRunLoop() override;  // callouts still queued are dropped
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<drl_iokit::Callout> queue;
