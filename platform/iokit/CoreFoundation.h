@@ -15,7 +15,6 @@ typedef uint8_t UInt8;
 typedef uint16_t UInt16;
 typedef uint32_t UInt32;
 typedef int32_t SInt32;
-typedef uint8_t Boolean;
 typedef SInt32 HRESULT;
 typedef UInt32 ULONG;
 typedef void* LPVOID;

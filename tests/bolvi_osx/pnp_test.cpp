@@ -57,6 +57,24 @@ TEST_F(PnpTest, ShutdownStopsTheThreadFirstThenShutsEveryControllerDown) {
   EXPECT_EQ((std::vector<std::string>{"A", "B"}), listedSerials());
 }
 
+TEST_F(PnpTest, AnUnplugRacingTheShutdownRemovesEachRecordOnce) {
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(1, bdvStartup());
+    auto a = plug("A");
+    auto b = plug("B");
+    bus().unplug(a);  // its removal callout may or may not run before the thread stops
+    bdvShutdown();
+    EXPECT_TRUE(a->waitClosed(5000));
+    EXPECT_TRUE(b->waitClosed(5000));
+    EXPECT_EQ(1, b->shutdownCount());
+    bus().unplug(b);
+    ASSERT_TRUE(drl_iokit::waitIdle(5000));
+    const drl_iokit::Counters k = drl_iokit::counters();
+    ASSERT_EQ(0, k.ioObjectRefs) << round;
+    ASSERT_EQ(0, k.deviceInterfaces) << round;
+  }
+}
+
 TEST_F(PnpTest, StartFailures) {
   struct Case {
     const char* call;
