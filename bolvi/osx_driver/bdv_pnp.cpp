@@ -235,7 +235,6 @@ struct Arrival {
   }
 };
 
-IOReturn addNewDevice(io_service_t service);
 
 void freeRecord(BdvDevice* device) {
   pthread_cond_destroy(&device->ioCountEvent);
@@ -274,6 +273,53 @@ void removeOldDevice(BdvDevice* device) {
   freeRecord(device);
 }
 
+// Opens the controller and reads its strings into a new record (arrival steps 1 to 7); what
+// was obtained stays in a for the caller to list or release.
+IOReturn openNewRecord(io_service_t service, Arrival& a, uint8_t* inPipe, uint8_t* outPipe) {
+  IOReturn kr = openBolviDevice(service, &a.dev);
+  if (kr != kIOReturnSuccess) {
+    bdvLog(1, "openBolviDevice() failed. Error code: 0x%08x", static_cast<unsigned>(kr));
+    return kr;
+  }
+  kr = openBolviInterface(a.dev, &a.intf, inPipe, outPipe);
+  if (kr != kIOReturnSuccess) {
+    bdvLog(1, "openBolviInterface() failed. Error code: 0x%08x", static_cast<unsigned>(kr));
+    return kr;
+  }
+  a.record = static_cast<BdvDevice*>(std::calloc(1, sizeof(BdvDevice)));
+  if (a.record == nullptr) {
+    log_location(__FILE__, __LINE__, "addNewDevice");
+    bdvLog(0, "Error allocating memory");
+    return kIOReturnNoMemory;
+  }
+  new (a.record) BdvDevice();
+  BdvDevice* d = a.record;
+  int e = pthread_mutex_init(&d->ioCountLock, nullptr);
+  if (e != 0) {
+    bdvLog(0, "Error initializing ioCountLock mutex. Error code: 0x%08x", static_cast<unsigned>(e));
+    return kIOReturnInternalError;
+  }
+  a.lockMade = true;
+  e = pthread_cond_init(&d->ioCountEvent, nullptr);
+  if (e != 0) {
+    bdvLog(0, "Error initializing ioCount event. Error code: 0x%08x", static_cast<unsigned>(e));
+    return kIOReturnInternalError;
+  }
+  a.eventMade = true;
+  kr = readSerialNum(a.dev, d->serialNum, BOLVI_SERIAL_SIZE);
+  if (kr != kIOReturnSuccess) {
+    bdvLog(0, "Failed to read serial number from device. Error code: 0x%08x",
+           static_cast<unsigned>(kr));
+    return kr;
+  }
+  kr = readOwnerName(a.dev, d->ownerName, BOLVI_OWNER_NAME_UNITS);
+  if (kr != kIOReturnSuccess) {
+    bdvLog(0, "Failed to read owner name from device. Error code: 0x%08x",
+           static_cast<unsigned>(kr));
+  }
+  return kr;
+}
+
 IOReturn addNewDevice(io_service_t service) {
   bdvLog(4, "%s - begin", "addNewDevice");
   IOReturn kr;
@@ -281,56 +327,31 @@ IOReturn addNewDevice(io_service_t service) {
     Arrival a;
     uint8_t inPipe = 0;
     uint8_t outPipe = 0;
-    kr = openBolviDevice(service, &a.dev);
-    if (kr != kIOReturnSuccess) {
-      bdvLog(1, "openBolviDevice() failed. Error code: 0x%08x", static_cast<unsigned>(kr));
-    } else if ((kr = openBolviInterface(a.dev, &a.intf, &inPipe, &outPipe)) != kIOReturnSuccess) {
-      bdvLog(1, "openBolviInterface() failed. Error code: 0x%08x", static_cast<unsigned>(kr));
-    } else if ((a.record = static_cast<BdvDevice*>(std::calloc(1, sizeof(BdvDevice)))) == nullptr) {
-      log_location(__FILE__, __LINE__, "addNewDevice");
-      bdvLog(0, "Error allocating memory");
-      kr = kIOReturnNoMemory;
-    } else {
-      new (a.record) BdvDevice();
+    kr = openNewRecord(service, a, &inPipe, &outPipe);
+    if (kr == kIOReturnSuccess) {
       BdvDevice* d = a.record;
-      int e = pthread_mutex_init(&d->ioCountLock, nullptr);
-      if (e != 0) {
-        bdvLog(0, "Error initializing ioCountLock mutex. Error code: 0x%08x", static_cast<unsigned>(e));
-        kr = kIOReturnInternalError;
-      } else if (a.lockMade = true, (e = pthread_cond_init(&d->ioCountEvent, nullptr)) != 0) {
-        bdvLog(0, "Error initializing ioCount event. Error code: 0x%08x", static_cast<unsigned>(e));
-        kr = kIOReturnInternalError;
-      } else if (a.eventMade = true,
-                 (kr = readSerialNum(a.dev, d->serialNum, BOLVI_SERIAL_SIZE)) != kIOReturnSuccess) {
-        bdvLog(0, "Failed to read serial number from device. Error code: 0x%08x",
-               static_cast<unsigned>(kr));
-      } else if ((kr = readOwnerName(a.dev, d->ownerName, BOLVI_OWNER_NAME_UNITS)) !=
-                 kIOReturnSuccess) {
-        bdvLog(0, "Failed to read owner name from device. Error code: 0x%08x",
-               static_cast<unsigned>(kr));
-      } else {
-        d->handle = generateBolviHandle();
-        d->deviceIntf = a.dev;
-        d->interfaceIntf = a.intf;
-        d->inPipe = inPipe;
-        d->outPipe = outPipe;
-        d->removed.store(0);
-        d->ioCount = 1;
-        kr = addBolviToList(d);
-        if (kr == kIOReturnSuccess) {
-          // Listed: from here on the record is released by its removal only.
-          a.dev = nullptr;
-          a.intf = nullptr;
-          a.record = nullptr;
-          kr = IOServiceAddInterestNotification(gNotificationPort, service, kIOGeneralInterest,
-                                                pnpDeviceRemovedCallback, d, &d->notification);
-          if (kr != kIOReturnSuccess) {
-            bdvLog(0, "IOServiceAddInterestNotification failed with error code: 0x%08x",
-                   static_cast<unsigned>(kr));
-            d->notification = 0;
-            // A call may have found the record in the meantime: the full removal waits for it.
-            removeOldDevice(d);
-          }
+      d->handle = generateBolviHandle();
+      d->deviceIntf = a.dev;
+      d->interfaceIntf = a.intf;
+      d->inPipe = inPipe;
+      d->outPipe = outPipe;
+      d->removed.store(0);
+      d->ioCount = 1;
+      // A list that cannot grow fails the arrival: the record is released with the rest.
+      kr = addBolviToList(d);
+      if (kr == kIOReturnSuccess) {
+        // Listed: from here on the record is released by its removal only.
+        a.dev = nullptr;
+        a.intf = nullptr;
+        a.record = nullptr;
+        kr = IOServiceAddInterestNotification(gNotificationPort, service, kIOGeneralInterest,
+                                              pnpDeviceRemovedCallback, d, &d->notification);
+        if (kr != kIOReturnSuccess) {
+          bdvLog(0, "IOServiceAddInterestNotification failed with error code: 0x%08x",
+                 static_cast<unsigned>(kr));
+          d->notification = 0;
+          // A call may have found the record in the meantime: the full removal waits for it.
+          removeOldDevice(d);
         }
       }
     }

@@ -77,6 +77,12 @@ JNIEXPORT jbyteArray JNICALL Java_drl_osxsim_OsxBus_received(JNIEnv* env, jclass
   return out;
 }
 
+JNIEXPORT jboolean JNICALL Java_drl_osxsim_OsxBus_waitReceived(JNIEnv* env, jclass, jstring serial,
+                                                               jint count, jint ms) {
+  auto d = device(env, serial);
+  return d && d->waitReceived(static_cast<size_t>(count), ms) ? JNI_TRUE : JNI_FALSE;
+}
+
 JNIEXPORT jintArray JNICALL Java_drl_osxsim_OsxBus_firmwareBlocks(JNIEnv* env, jclass,
                                                                   jstring serial) {
   auto d = device(env, serial);

@@ -79,13 +79,8 @@ public class MacOsEndToEndTest {
     }
 
     private static byte[] awaitReceived(String serial, int count) {
-        long deadline = System.currentTimeMillis() + WAIT_MS;
-        byte[] all = OsxBus.received(serial);
-        while (all.length < count && System.currentTimeMillis() < deadline) {
-            Thread.onSpinWait();
-            all = OsxBus.received(serial);
-        }
-        return all;
+        assertTrue("the controller received too little", OsxBus.waitReceived(serial, count, WAIT_MS));
+        return OsxBus.received(serial);
     }
 
     private static String readUntilRefused(int handle) {

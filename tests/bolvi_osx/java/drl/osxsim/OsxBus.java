@@ -24,6 +24,9 @@ public final class OsxBus {
     /** Every byte the controller has received on its bulk OUT pipe. */
     public static native byte[] received(String serial);
 
+    /** Waits until the controller has received at least count bytes in all; false on time-out. */
+    public static native boolean waitReceived(String serial, int count, int ms);
+
     /** The firmware blocks it has received, as pairs of block index and length. */
     public static native int[] firmwareBlocks(String serial);
 
