@@ -235,7 +235,6 @@ struct Arrival {
   }
 };
 
-
 void freeRecord(BdvDevice* device) {
   pthread_cond_destroy(&device->ioCountEvent);
   pthread_mutex_destroy(&device->ioCountLock);
