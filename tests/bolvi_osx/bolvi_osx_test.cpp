@@ -1,0 +1,175 @@
+// The macOS controller class and the macOS platform functions of Bolvi over the driver.
+
+#include "bolvi/BolviEnumList.h"
+#include "bolvi/osx_driver/Bolvi_osX.h"
+#include "tests/bolvi_osx/osx_fixture.h"
+
+namespace osxsim::test {
+namespace {
+
+class BolviOsXTest : public OsxDriverTest {
+ protected:
+  std::unique_ptr<Bolvi_osX> controller(const std::string& serial) {
+    auto b = std::make_unique<Bolvi_osX>(1000);
+    EXPECT_EQ(0, b->init(nullptr, static_cast<int>(handleOf(serial))));
+    return b;
+  }
+};
+
+TEST_F(BolviOsXTest, EnumerationListsTheDriversControllersInOrder) {
+  BolviEnumList list;
+  EXPECT_EQ(1, Bolvi::platEnumBolvis(&list));
+  EXPECT_EQ(0, list.length());
+  const std::string longest(32, 'S');
+  plug("A");
+  plug(longest);
+  plug("C");
+  EXPECT_EQ(1, Bolvi::platEnumBolvis(&list));
+  ASSERT_EQ(3, list.length());
+  std::vector<std::string> serials;
+  for (BolviEnumEntry* e = list.getFirst(); e != nullptr; e = e->getNext()) {
+    serials.emplace_back(e->getSerialNum());
+    EXPECT_EQ(nullptr, e->getPath());
+    EXPECT_EQ(static_cast<int>(handleOf(e->getSerialNum())), e->getDriverId());
+  }
+  EXPECT_EQ((std::vector<std::string>{"A", longest, "C"}), serials);
+  // The whole 32 characters reach the controller object, so the registry recognises it.
+  EXPECT_EQ(longest, controller(longest)->getSerialNum());
+}
+
+TEST_F(BolviOsXTest, InitOfAnUnlistedHandleFailsAndLeavesTheSerialNumber) {
+  Bolvi_osX b(1000);
+  EXPECT_EQ(kIOReturnNoDevice, b.init(nullptr, 999));
+  EXPECT_STREQ("", b.getSerialNum());
+  EXPECT_EQ(1, b.deviceIsRemoved());
+}
+
+TEST_F(BolviOsXTest, CountsOnSuccessAndFailure) {
+  auto d = plug("A");
+  auto b = controller("A");
+  EXPECT_EQ(1024u, b->getDeviceDefaultReadSize());
+  unsigned char buf[16];
+  unsigned long count = 77;
+  d->pushRead("abc");
+  EXPECT_EQ(0, b->deviceRead(buf, sizeof buf, &count, 3000));
+  EXPECT_EQ(3u, count);
+  d->pushRead(ReadStep{"", kIOUSBTransactionTimeout});
+  EXPECT_EQ(kIOUSBTransactionTimeout, b->deviceRead(buf, sizeof buf, &count, 3000));
+  EXPECT_EQ(0u, count);
+  unsigned char out[] = "hello";
+  EXPECT_EQ(0, b->deviceWrite(out, 5, &count, 3000));
+  EXPECT_EQ(5u, count);
+  d->failNextWrite(kIOReturnNotResponding);
+  EXPECT_EQ(kIOReturnNotResponding, b->deviceWrite(out, 5, &count, 3000));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(0, b->deviceGetBolviStatus(buf, 4, &count, 3000));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ(kIOReturnBadArgument, b->deviceGetBolviStatus(buf, 3, &count, 3000));
+  EXPECT_EQ(0u, count);
+
+  count = 77;
+  EXPECT_EQ(kIOReturnBadArgument, b->deviceGetDriverVersion(buf, 3, &count));
+  EXPECT_EQ(77u, count);
+  EXPECT_EQ(0, b->deviceGetDriverVersion(buf, 4, &count));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ((std::vector<unsigned char>{0, 0, 9, 0}), std::vector<unsigned char>(buf, buf + 4));
+}
+
+TEST_F(BolviOsXTest, RestartReplyBytes) {
+  struct Case {
+    std::optional<uint8_t> reply;
+    int result;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {0xFF, 1}, {std::nullopt, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    DeviceConfig config;
+    config.serial = "R" + std::to_string(n++);
+    config.restartReply = c.reply;
+    plug(config);
+    EXPECT_EQ(c.result, controller(config.serial)->deviceRestartFirmware()) << config.serial;
+  }
+  EXPECT_TRUE(logHas("Bolvi_osX::deviceRestartFirmware - begin"));
+  EXPECT_TRUE(logHas("Bolvi_osX::deviceRestartFirmware - end"));
+}
+
+TEST_F(BolviOsXTest, ShutdownBehaviourSendsTheModesLowByte) {
+  auto d = plug("A");
+  auto b = controller("A");
+  EXPECT_EQ(0, b->deviceSetShutdownBehavior(0x101));
+  EXPECT_EQ(0, b->deviceSetShutdownBehavior(256));
+  EXPECT_EQ((std::vector<uint16_t>{1, 0}), d->shutdownBehaviors());
+}
+
+TEST_F(BolviOsXTest, OwnerNameSizesAreClampedToWhatTheDriverTakes) {
+  plug("A", u"Ada Lab");
+  auto b = controller("A");
+  struct Case {
+    unsigned long size;
+    std::u16string name;
+  };
+  const Case cases[] = {{300, u"Ada Lab"}, {256, u"Ada Lab"}, {40, u"Ada Lab"}, {4, u"Ada"}};
+  for (const Case& c : cases) {
+    unsigned short buf[300];
+    std::fill(std::begin(buf), std::end(buf), 0x7777);
+    unsigned long len = 0;
+    EXPECT_EQ(0, b->deviceGetOwnerName(buf, c.size, &len, 3000)) << c.size;
+    EXPECT_EQ(c.size, len);
+    EXPECT_EQ(c.name, std::u16string(reinterpret_cast<char16_t*>(buf), c.name.size())) << c.size;
+    EXPECT_EQ(0, buf[c.name.size()]) << c.size;
+  }
+}
+
+TEST_F(BolviOsXTest, UpdateStopsTheThreadsShutsDownAndSendsTheImage) {
+  auto d = plug("A");
+  auto b = controller("A");
+  std::vector<unsigned char> image(2048, 1);
+  unsigned long written = 0;
+  EXPECT_EQ(0, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000));
+  EXPECT_EQ(2048u, written);
+  EXPECT_EQ(std::vector<uint16_t>{0}, d->shutdownBehaviors());
+  EXPECT_EQ(1, d->shutdownCount());
+  EXPECT_EQ((std::vector<std::pair<uint16_t, uint16_t>>{{0, 1024}, {0xFFFF, 1024}}),
+            d->firmwareBlocks());
+  EXPECT_TRUE(logHas("Bolvi_osX::deviceUpdateFirmware - end"));
+  EXPECT_FALSE(logHas("Bolvi_osX::deviceUpdateFirmware - begin"));
+}
+
+TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
+  DeviceConfig config;
+  config.serial = "A";
+  config.periodic = "<msg>tick</msg>";
+  config.periodicMs = 10;  // the reader comes back often, so closing the queues is quick
+  auto d = plug(config);
+  auto b = controller("A");
+  ASSERT_EQ(1, b->openQueues());
+  std::vector<unsigned char> image(1000);
+  unsigned long written = 77;
+  EXPECT_EQ(kIOReturnNotAligned, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000));
+  EXPECT_EQ(0u, written);
+  EXPECT_TRUE(d->shutdownBehaviors().empty());
+  EXPECT_EQ(0, d->shutdownCount());
+  EXPECT_NE(nullptr, b->getReader());
+  b->closeQueues(1);
+}
+
+TEST_F(BolviOsXTest, RemovalAndReset) {
+  auto d = plug("A");
+  auto b = controller("A");
+  EXPECT_EQ(0, b->deviceIsRemoved());
+  EXPECT_EQ(0, b->deviceResetBolvi());
+  idle();
+  EXPECT_EQ(1, b->deviceIsRemoved());
+  EXPECT_EQ(kIOReturnNoDevice, b->deviceAbortIO());
+  unsigned char buf[4];
+  unsigned long count = 5;
+  EXPECT_EQ(kIOReturnNoDevice, b->deviceRead(buf, 4, &count, 10));
+  EXPECT_EQ(0u, count);
+  // Enumerated again under a new driver handle.
+  EXPECT_NE(0u, handleOf("A"));
+  EXPECT_NE(b->getDriverHandle(), static_cast<int>(handleOf("A")));
+  plugged_.push_back(bus().find("A"));
+}
+
+}  // namespace
+}  // namespace osxsim::test

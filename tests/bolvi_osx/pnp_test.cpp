@@ -1,0 +1,199 @@
+// Start and stop of the driver, the plug-and-play thread, and removals.
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "tests/bolvi_osx/osx_fixture.h"
+
+namespace osxsim::test {
+namespace {
+
+class PnpTest : public OsxDriverTest {
+ protected:
+  PnpTest() { startDriver_ = false; }
+  static long indexOf(const std::vector<std::string>& calls, const std::string& name) {
+    auto it = std::find(calls.begin(), calls.end(), name);
+    return it == calls.end() ? -1 : it - calls.begin();
+  }
+};
+
+TEST_F(PnpTest, ControllersPresentAtStartAreListedBeforeTheStartReturns) {
+  auto a = bus().plug(DeviceConfig{});
+  plugged_.push_back(a);
+  ASSERT_EQ(1, bdvStartup());
+  EXPECT_EQ(1, bdvIsRunning());
+  EXPECT_EQ(std::vector<std::string>{"SIM-0001"}, listedSerials());
+  // Running already: nothing is started twice.
+  bus().clearCalls();
+  EXPECT_EQ(1, bdvStartup());
+  EXPECT_TRUE(bus().calls().empty());
+}
+
+TEST_F(PnpTest, ShutdownStopsTheThreadFirstThenShutsEveryControllerDown) {
+  ASSERT_EQ(1, bdvStartup());
+  auto a = plug("A");
+  auto b = plug("B");
+  bus().clearCalls();
+  bdvShutdown();
+  EXPECT_EQ(0, bdvIsRunning());
+  EXPECT_EQ(1, a->shutdownCount());
+  EXPECT_EQ(1, b->shutdownCount());
+  EXPECT_FALSE(a->deviceOpen());
+  EXPECT_FALSE(b->interfaceOpen());
+  const auto calls = bus().calls();
+  const long stop = indexOf(calls, "CFRunLoopStop");
+  const long firstRemoval = indexOf(calls, "DeviceRequestTO");
+  ASSERT_GE(stop, 0);
+  EXPECT_LT(stop, firstRemoval);
+  EXPECT_EQ(0, bdvGetBolviInfo(0, nullptr));
+  // Stopped: a second stop does nothing.
+  bus().clearCalls();
+  bdvShutdown();
+  EXPECT_TRUE(bus().calls().empty());
+  // And the driver starts again, finding both controllers still plugged in.
+  ASSERT_EQ(1, bdvStartup());
+  EXPECT_EQ((std::vector<std::string>{"A", "B"}), listedSerials());
+}
+
+TEST_F(PnpTest, AnUnplugRacingTheShutdownRemovesEachRecordOnce) {
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(1, bdvStartup());
+    auto a = plug("A");
+    auto b = plug("B");
+    bus().unplug(a);  // its removal callout may or may not run before the thread stops
+    bdvShutdown();
+    EXPECT_TRUE(a->waitClosed(5000));
+    EXPECT_TRUE(b->waitClosed(5000));
+    EXPECT_EQ(1, b->shutdownCount());
+    bus().unplug(b);
+    ASSERT_TRUE(drl_iokit::waitIdle(5000));
+    const drl_iokit::Counters k = drl_iokit::counters();
+    ASSERT_EQ(0, k.ioObjectRefs) << round;
+    ASSERT_EQ(0, k.deviceInterfaces) << round;
+  }
+}
+
+TEST_F(PnpTest, StartFailures) {
+  struct Case {
+    const char* call;
+    const char* line;
+    int state;
+  };
+  const Case cases[] = {
+      {"IOServiceMatching", "Couldn't create a USB matching dictionary.", -1},
+      {"IOServiceAddMatchingNotification",
+       "Error registering for DeviceAdded notification. Error code: 0xe00002bd", -2},
+  };
+  plugged_.push_back(bus().plug(DeviceConfig{}));
+  for (const Case& c : cases) {
+    bus().failNext(c.call, kIOReturnNoMemory);
+    EXPECT_EQ(0, bdvStartup()) << c.call;
+    EXPECT_EQ(0, bdvIsRunning());
+    EXPECT_TRUE(logHas(c.line)) << c.line;
+    EXPECT_TRUE(logHas("Error starting PNP thread. Error code: " + std::to_string(c.state)));
+    EXPECT_EQ(0, bdvGetBolviInfo(0, nullptr));
+    // Nothing of the failed start is held: the dictionary was consumed, the port destroyed.
+    const drl_iokit::Counters k = drl_iokit::counters();
+    EXPECT_EQ(0, k.cfObjects) << c.call;
+    EXPECT_EQ(0, k.ioObjectRefs) << c.call;
+    EXPECT_EQ(0, k.notificationPorts) << c.call;
+    bdvShutdown();  // not running: nothing to do
+  }
+  ASSERT_EQ(1, bdvStartup());
+  EXPECT_EQ(1, bdvGetBolviInfo(0, nullptr));
+}
+
+// The thread takes longer than the start waits (another program holds a controller): the start
+// fails, and the thread, once free, undoes its own work and ends.
+TEST_F(PnpTest, AStartThatTimesOutAbandonsTheThreadCleanly) {
+  DeviceConfig config;
+  config.busyDeviceOpens = 1;
+  auto d = bus().plug(config);
+  plugged_.push_back(d);
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  onPause([&](unsigned micros) {
+    if (micros < 1000000) return;  // the start's polls pass at once
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return released; });
+  });
+  EXPECT_EQ(0, bdvStartup());
+  EXPECT_TRUE(logHas("Error starting PNP thread. Error code: -5"));
+  EXPECT_EQ(0, bdvIsRunning());
+  // While the abandoned thread lives, no second one is started beside it.
+  EXPECT_EQ(0, bdvStartup());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    released = true;
+  }
+  cv.notify_all();
+  // It opens the controller, finds itself abandoned and releases everything.
+  EXPECT_TRUE(waitUntil(
+      [] {
+        const drl_iokit::Counters k = drl_iokit::counters();
+        return k.cfObjects == 0 && k.ioObjectRefs == 0 && k.notificationPorts == 0 &&
+               k.deviceInterfaces == 0 && k.interfaceInterfaces == 0;
+      },
+      5000));
+  EXPECT_TRUE(d->waitClosed(5000));
+  onPause(nullptr);
+  EXPECT_TRUE(waitUntil([] { return bdvStartup() == 1; }, 5000));
+  EXPECT_EQ(1, bdvGetBolviInfo(0, nullptr));
+}
+
+TEST_F(PnpTest, AnUnplugDuringABlockedReadFreesTheRecordOnlyAfterTheReadLeft) {
+  ASSERT_EQ(1, bdvStartup());
+  auto d = plug("R");
+  const int h = static_cast<int>(handleOf("R"));
+  IOReturn result = 0;
+  std::thread reader([&] {
+    uint8_t buf[16];
+    uint32_t size = sizeof buf;
+    result = bdvRead(h, buf, &size, 3000);
+  });
+  ASSERT_TRUE(d->waitReadsWaiting(1, 5000));
+  d->holdReadReturns(true);  // the woken read stays inside the driver
+  bus().unplug(d);
+  ASSERT_TRUE(d->waitAborts(1, 1, 5000));
+  EXPECT_EQ(kIOReturnNoDevice, bdvTestHandle(h));
+  uint8_t buf[4];
+  uint32_t size = sizeof buf;
+  EXPECT_EQ(kIOReturnNoDevice, bdvRead(h, buf, &size, 10));
+  // The removal waits, aborting again, and releases nothing while the read is inside.
+  ASSERT_TRUE(d->waitAborts(1, 3, 5000));
+  EXPECT_TRUE(d->interfaceOpen());
+  EXPECT_EQ(1, drl_iokit::counters().interfaceInterfaces);
+  d->holdReadReturns(false);
+  reader.join();
+  EXPECT_NE(kIOReturnSuccess, result);
+  idle();
+  EXPECT_FALSE(d->interfaceOpen());
+  EXPECT_FALSE(d->deviceOpen());
+  EXPECT_EQ(0, drl_iokit::counters().interfaceInterfaces);
+}
+
+TEST_F(PnpTest, ACallCountedBeforeItsTransferIsWaitedFor) {
+  // The read has its count but reaches its transfer only after the removal's first abort: an
+  // abort that is not repeated would leave the removal waiting for good.
+  ASSERT_EQ(1, bdvStartup());
+  auto d = plug("L");
+  const int h = static_cast<int>(handleOf("L"));
+  bus().setOnCall([&](const char* name) {
+    if (std::string(name) == "ReadPipeTO") {
+      bus().unplug(d);
+      ASSERT_TRUE(d->waitAborts(1, 1, 5000));
+    }
+  });
+  uint8_t buf[16];
+  uint32_t size = sizeof buf;
+  EXPECT_EQ(kIOReturnNoDevice, bdvRead(h, buf, &size, 3000));
+  bus().setOnCall(nullptr);
+  idle();
+  EXPECT_TRUE(d->waitClosed(5000));
+}
+
+}  // namespace
+}  // namespace osxsim::test

@@ -1,0 +1,563 @@
+#include "tests/bolvi_osx/sim/SimBus.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace osxsim {
+
+namespace {
+
+constexpr uint8_t kReqStatus = 0;
+constexpr uint8_t kReqRestart = 1;
+constexpr uint8_t kReqShutdown = 2;
+constexpr uint8_t kReqBlock = 3;
+constexpr uint8_t kReqBehavior = 4;
+constexpr uint8_t kReqGetDescriptor = 6;
+constexpr uint8_t kOwnerIndex = 4;
+
+template <typename Pred>
+bool waitFor(std::mutex& m, std::condition_variable& cv, int ms, Pred pred) {
+  std::unique_lock<std::mutex> lock(m);
+  return cv.wait_for(lock, std::chrono::milliseconds(ms), pred);
+}
+
+}  // namespace
+
+// The device's first interface; every call goes to the device while it exists.
+class SimInterface : public drl_iokit::UsbInterfaceModel {
+ public:
+  explicit SimInterface(std::weak_ptr<SimDevice> d) : device_(std::move(d)) {}
+
+  IOReturn open() override {
+    auto d = device_.lock();
+    if (!d) return kIOReturnNoDevice;
+    std::lock_guard<std::mutex> lock(d->mutex_);
+    if (d->terminated_) return kIOReturnNoDevice;
+    if (d->config_.busyInterfaceOpens > 0) {
+      --d->config_.busyInterfaceOpens;
+      return kIOReturnExclusiveAccess;
+    }
+    d->interfaceOpen_ = true;
+    return kIOReturnSuccess;
+  }
+  IOReturn close() override {
+    auto d = device_.lock();
+    if (!d) return kIOReturnNoDevice;
+    std::lock_guard<std::mutex> lock(d->mutex_);
+    if (!d->interfaceOpen_) return kIOReturnNotOpen;
+    d->interfaceOpen_ = false;
+    d->changed_.notify_all();
+    return kIOReturnSuccess;
+  }
+  IOReturn numEndpoints(UInt8* count) override {
+    auto d = device_.lock();
+    if (!d) return kIOReturnNoDevice;
+    *count = static_cast<UInt8>(d->config_.pipes.size());
+    return kIOReturnSuccess;
+  }
+  IOReturn pipeProperties(UInt8 pipe, UInt8* direction, UInt8* number, UInt8* type,
+                          UInt16* maxPacket, UInt8* interval) override {
+    auto d = device_.lock();
+    if (!d) return kIOReturnNoDevice;
+    const auto& c = d->config_;
+    for (uint8_t bad : c.unreadablePipes) {
+      if (bad == pipe) return kIOReturnNotResponding;
+    }
+    if (pipe == 0 || pipe > c.pipes.size()) return kIOReturnBadArgument;
+    *direction = c.pipes[pipe - 1].direction;
+    *number = pipe;
+    *type = c.pipes[pipe - 1].transferType;
+    *maxPacket = 64;
+    *interval = 0;
+    return kIOReturnSuccess;
+  }
+  IOReturn pipeStatus(UInt8 pipe) override {
+    auto d = device_.lock();
+    if (!d) return kIOReturnNoDevice;
+    std::lock_guard<std::mutex> lock(d->mutex_);
+    return d->stalled_[pipe] ? kIOUSBPipeStalled : kIOReturnSuccess;
+  }
+  IOReturn abortPipe(UInt8 pipe) override {
+    auto d = device_.lock();
+    if (!d) return kIOReturnNoDevice;
+    std::lock_guard<std::mutex> lock(d->mutex_);
+    ++d->aborts_[pipe];
+    d->changed_.notify_all();
+    return d->terminated_ ? kIOReturnNoDevice : kIOReturnSuccess;
+  }
+  IOReturn readPipe(UInt8 pipe, void* buf, UInt32* size, UInt32, UInt32) override {
+    auto d = device_.lock();
+    return d ? d->readPipe(pipe, buf, size) : kIOReturnNoDevice;
+  }
+  IOReturn writePipe(UInt8 pipe, const void* buf, UInt32 size, UInt32, UInt32) override {
+    auto d = device_.lock();
+    return d ? d->writePipe(pipe, buf, size) : kIOReturnNoDevice;
+  }
+  IOReturn clearPipeStallBothEnds(UInt8 pipe) override {
+    auto d = device_.lock();
+    if (!d) return kIOReturnNoDevice;
+    std::lock_guard<std::mutex> lock(d->mutex_);
+    d->stalled_[pipe] = false;
+    ++d->stallClears_[pipe];
+    return kIOReturnSuccess;
+  }
+
+ private:
+  std::weak_ptr<SimDevice> device_;
+};
+
+SimDevice::SimDevice(DeviceConfig config) : config_(std::move(config)) {}
+
+void SimDevice::pushRead(ReadStep step) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reads_.push_back(std::move(step));
+  changed_.notify_all();
+}
+
+void SimDevice::failNextWrite(IOReturn code, bool stall) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  writeFaults_.emplace_back(code, stall);
+}
+
+void SimDevice::failNextRequest(uint8_t request, IOReturn code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requestFaults_[request].push_back(code);
+}
+
+void SimDevice::setOnFirmwareBlock(std::function<void(uint16_t)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onBlock_ = std::move(hook);
+}
+
+void SimDevice::holdReadReturns(bool hold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holdReads_ = hold;
+  changed_.notify_all();
+}
+
+std::string SimDevice::received() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+bool SimDevice::waitReceived(size_t bytes, int ms) {
+  return waitFor(mutex_, changed_, ms, [&] { return received_.size() >= bytes; });
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> SimDevice::firmwareBlocks() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return blocks_;
+}
+
+int SimDevice::shutdownCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return shutdowns_;
+}
+
+std::vector<uint16_t> SimDevice::shutdownBehaviors() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return behaviors_;
+}
+
+int SimDevice::restartCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return restarts_;
+}
+
+int SimDevice::stallClears(uint8_t pipe) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stallClears_[pipe];
+}
+
+int SimDevice::aborts(uint8_t pipe) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return aborts_[pipe];
+}
+
+bool SimDevice::waitAborts(uint8_t pipe, int n, int ms) {
+  return waitFor(mutex_, changed_, ms, [&] { return aborts_[pipe] >= n; });
+}
+
+int SimDevice::readsWaiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return readsWaiting_;
+}
+
+bool SimDevice::waitReadsWaiting(int n, int ms) {
+  return waitFor(mutex_, changed_, ms, [&] { return readsWaiting_ >= n; });
+}
+
+int SimDevice::lastReadPipe() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastReadPipe_;
+}
+
+int SimDevice::readsCompleted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return readsCompleted_;
+}
+
+bool SimDevice::deviceOpen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return deviceOpen_;
+}
+
+bool SimDevice::interfaceOpen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return interfaceOpen_;
+}
+
+bool SimDevice::terminated() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return terminated_;
+}
+
+void SimDevice::terminate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  terminated_ = true;
+  changed_.notify_all();
+}
+
+bool SimDevice::waitClosed(int ms) {
+  return waitFor(mutex_, changed_, ms, [&] { return !deviceOpen_ && !interfaceOpen_; });
+}
+
+IOReturn SimDevice::vendor(UInt16* v) {
+  *v = config_.answeredVendor.value_or(config_.vendor);
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::product(UInt16* p) {
+  *p = config_.answeredProduct.value_or(config_.product);
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::open() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (terminated_) return kIOReturnNoDevice;
+  if (config_.busyDeviceOpens > 0) {
+    --config_.busyDeviceOpens;
+    return kIOReturnExclusiveAccess;
+  }
+  deviceOpen_ = true;
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!deviceOpen_) return kIOReturnNotOpen;
+  deviceOpen_ = false;
+  changed_.notify_all();
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::getConfiguration(UInt8* c) {
+  *c = 1;
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::setConfiguration(UInt8) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return terminated_ ? kIOReturnNoDevice : kIOReturnSuccess;
+}
+
+std::vector<std::shared_ptr<drl_iokit::UsbInterfaceModel>> SimDevice::interfaces() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!config_.hasInterface) return {};
+  if (!interface_) interface_ = std::make_shared<SimInterface>(weak_from_this());
+  return {interface_};
+}
+
+IOReturn SimDevice::reEnumerate(UInt32) {
+  auto self = shared_from_this();
+  SimBus::instance().unplug(self);
+  DeviceConfig again = config_;
+  SimBus::instance().plug(again);
+  return kIOReturnSuccess;
+}
+
+std::vector<uint8_t> SimDevice::descriptor(uint8_t index) {
+  auto raw = config_.rawStrings.find(index);
+  if (raw != config_.rawStrings.end()) return raw->second;
+  std::u16string text;
+  if (index == config_.manufacturerIndex) {
+    text = config_.manufacturer;
+  } else if (index == config_.serialIndex) {
+    text.assign(config_.serial.begin(), config_.serial.end());
+  } else if (index == kOwnerIndex) {
+    text = config_.owner;
+  } else {
+    return {};
+  }
+  if (text.size() > 126) text.resize(126);
+  std::vector<uint8_t> d;
+  d.push_back(static_cast<uint8_t>(2 + 2 * text.size()));
+  d.push_back(3);
+  for (char16_t u : text) {
+    d.push_back(static_cast<uint8_t>(u & 0xFF));
+    d.push_back(static_cast<uint8_t>(u >> 8));
+  }
+  return d;
+}
+
+IOReturn SimDevice::deviceRequest(IOUSBDevRequestTO* r) {
+  std::function<void(uint16_t)> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (terminated_) return kIOReturnNoDevice;
+    auto& faults = requestFaults_[r->bRequest];
+    if (!faults.empty() && r->bmRequestType != 0x80) {
+      IOReturn code = faults.front();
+      faults.pop_front();
+      return code;
+    }
+    if (r->bRequest == kReqBlock) hook = onBlock_;
+  }
+  if (hook) hook(r->wIndex);
+  std::lock_guard<std::mutex> lock(mutex_);
+  r->wLenDone = 0;
+  auto* data = static_cast<uint8_t*>(r->pData);
+  if (r->bmRequestType == 0x80 && r->bRequest == kReqGetDescriptor) {
+    if ((r->wValue >> 8) != 3) return kIOReturnBadArgument;
+    std::vector<uint8_t> d = descriptor(static_cast<uint8_t>(r->wValue & 0xFF));
+    const size_t n = std::min<size_t>(d.size(), r->wLength);
+    if (n > 0) std::memcpy(data, d.data(), n);
+    r->wLenDone = static_cast<UInt32>(n);
+    return kIOReturnSuccess;
+  }
+  switch (r->bRequest) {
+    case kReqStatus: {
+      uint8_t status[4];
+      std::memcpy(status, config_.status, 4);
+      status[2] = static_cast<uint8_t>((status[2] & ~1u) |
+                                       (behaviors_.empty() ? 0 : behaviors_.back() & 1));
+      const uint32_t n = std::min<uint32_t>(config_.statusReplyLength, r->wLength);
+      std::memcpy(data, status, n);
+      r->wLenDone = n;
+      return kIOReturnSuccess;
+    }
+    case kReqRestart:
+      ++restarts_;
+      if (config_.restartReply && r->wLength >= 1) {
+        data[0] = *config_.restartReply;
+        r->wLenDone = 1;
+      }
+      return kIOReturnSuccess;
+    case kReqShutdown:
+      ++shutdowns_;
+      return kIOReturnSuccess;
+    case kReqBlock:
+      blocks_.emplace_back(r->wIndex, r->wLength);
+      r->wLenDone = r->wLength;
+      return kIOReturnSuccess;
+    case kReqBehavior:
+      behaviors_.push_back(r->wValue);
+      return kIOReturnSuccess;
+    default:
+      return kIOReturnUnsupported;
+  }
+}
+
+IOReturn SimDevice::manufacturerStringIndex(UInt8* i) {
+  *i = config_.manufacturerIndex;
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::serialNumberStringIndex(UInt8* i) {
+  *i = config_.serialIndex;
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::abortPipeZero() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++aborts_[0];
+  changed_.notify_all();
+  return terminated_ ? kIOReturnNoDevice : kIOReturnSuccess;
+}
+
+IOReturn SimDevice::readPipe(UInt8 pipe, void* buf, UInt32* size) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  lastReadPipe_ = pipe;
+  const int abortsAtStart = aborts_[pipe];
+  IOReturn result = kIOReturnSuccess;
+  std::string bytes;
+  ++readsWaiting_;
+  changed_.notify_all();
+  for (;;) {
+    if (terminated_) {
+      result = kIOReturnNoDevice;
+      break;
+    }
+    if (aborts_[pipe] != abortsAtStart) {
+      result = kIOReturnAborted;
+      break;
+    }
+    if (stalled_[pipe]) {
+      result = kIOUSBPipeStalled;
+      break;
+    }
+    if (!reads_.empty()) {
+      ReadStep step = std::move(reads_.front());
+      reads_.pop_front();
+      if (step.stall) {
+        stalled_[pipe] = true;
+        result = kIOUSBPipeStalled;
+      } else {
+        result = step.code;
+        bytes = std::move(step.bytes);
+      }
+      break;
+    }
+    if (config_.periodicMs > 0) {
+      if (!changed_.wait_for(lock, std::chrono::milliseconds(config_.periodicMs),
+                             [&] { return terminated_ || aborts_[pipe] != abortsAtStart || !reads_.empty(); })) {
+        bytes = config_.periodic;
+        break;
+      }
+    } else {
+      changed_.wait(lock);
+    }
+  }
+  changed_.wait(lock, [&] { return !holdReads_; });
+  --readsWaiting_;
+  ++readsCompleted_;
+  changed_.notify_all();
+  if (result != kIOReturnSuccess) {
+    *size = 0;
+    return result;
+  }
+  // What does not fit stays for the next read.
+  if (bytes.size() > *size) {
+    reads_.push_front(ReadStep{bytes.substr(*size)});
+    bytes.resize(*size);
+  }
+  std::memcpy(buf, bytes.data(), bytes.size());
+  *size = static_cast<UInt32>(bytes.size());
+  return kIOReturnSuccess;
+}
+
+IOReturn SimDevice::writePipe(UInt8 pipe, const void* buf, UInt32 size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (terminated_) return kIOReturnNoDevice;
+  if (stalled_[pipe]) return kIOUSBPipeStalled;
+  if (!writeFaults_.empty()) {
+    auto [code, stall] = writeFaults_.front();
+    writeFaults_.pop_front();
+    if (stall) stalled_[pipe] = true;
+    return code;
+  }
+  received_.append(static_cast<const char*>(buf), size);
+  changed_.notify_all();
+  return kIOReturnSuccess;
+}
+
+SimBus& SimBus::instance() {
+  // Never destroyed: drivers may still call in from static destructors at exit.
+  static SimBus* bus = [] {
+    auto* b = new SimBus;
+    drl_iokit::setObserver(b);
+    return b;
+  }();
+  return *bus;
+}
+
+std::shared_ptr<SimDevice> SimBus::plug(const DeviceConfig& config) {
+  auto d = std::make_shared<SimDevice>(config);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.push_back(d);
+  }
+  d->service_ = drl_iokit::publishDevice(config.vendor, config.product, d);
+  return d;
+}
+
+void SimBus::unplug(const std::shared_ptr<SimDevice>& device) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = devices_.begin(); it != devices_.end(); ++it) {
+      if (*it == device) {
+        devices_.erase(it);
+        break;
+      }
+    }
+  }
+  device->terminate();
+  drl_iokit::terminateService(device->service_);
+}
+
+void SimBus::messageAttemptingOpen(const std::shared_ptr<SimDevice>& device) {
+  drl_iokit::messageService(device->service_, kIOMessageServiceIsAttemptingOpen);
+}
+
+std::shared_ptr<SimDevice> SimBus::find(const std::string& serial) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = devices_.rbegin(); it != devices_.rend(); ++it) {
+    if ((*it)->config_.serial == serial) return *it;
+  }
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<SimDevice>> SimBus::attached() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return devices_;
+}
+
+void SimBus::unplugAll() {
+  for (auto& d : attached()) unplug(d);
+}
+
+void SimBus::failNext(const std::string& name, IOReturn code, int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (int i = 0; i < n; ++i) faults_[name].push_back(code);
+}
+
+void SimBus::clearFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.clear();
+}
+
+std::vector<std::string> SimBus::calls() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+void SimBus::clearCalls() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.clear();
+}
+
+int SimBus::callCount(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int n = 0;
+  for (const auto& c : calls_) n += c == name ? 1 : 0;
+  return n;
+}
+
+void SimBus::setOnCall(std::function<void(const char*)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onCall_ = std::move(hook);
+}
+
+void SimBus::onCall(const char* name) {
+  std::function<void(const char*)> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook = onCall_;
+  }
+  if (hook) hook(name);
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Long runs (periodic reads) keep only the recent calls.
+  if (calls_.size() >= 100000) calls_.erase(calls_.begin(), calls_.begin() + 50000);
+  calls_.emplace_back(name);
+}
+
+IOReturn SimBus::fault(const char* name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = faults_.find(name);
+  if (it == faults_.end() || it->second.empty()) return kIOReturnSuccess;
+  IOReturn code = it->second.front();
+  it->second.pop_front();
+  return code;
+}
+
+}  // namespace osxsim
