@@ -132,27 +132,38 @@ function(drl_add_java_classes target)
   set_target_properties(${target} PROPERTIES DRL_CLASS_DIR "${_dir}" DRL_CLASS_STAMP "${_stamp}")
 endfunction()
 
+# A GoogleTest binary that drives JNI from C++, one VM per process, under -Xcheck:jni. By default the
+# harness main creates the VM before the tests run. OWN_VM: the tests start the VM themselves
+# (through drlLumoraLib's own loader): no harness main and no link against libjvm; the VM library
+# is named by DRL_TEST_LIBJVM. Either way the VM options come in DRL_TEST_JVM_OPTIONS, one a line,
+# so that generator expressions and paths with spaces survive.
 function(drl_add_jvm_gtest name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;JAVA_TARGETS;JVM_OPTIONS;ENVIRONMENT;ARGS" ${ARGN})
+  cmake_parse_arguments(A "OWN_VM" "" "SOURCES;LIBS;JAVA_TARGETS;JVM_OPTIONS;ENVIRONMENT;ARGS" ${ARGN})
   if(NOT DRL_JVM_TESTS)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/tests/harness/jvm_gtest_main.cpp")
+  if(A_OWN_VM)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    set(_vm_env "DRL_TEST_LIBJVM=${DRL_LIBJVM}")
+  else()
+    add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/tests/harness/jvm_gtest_main.cpp")
+    target_link_libraries(${name} PRIVATE drl_libjvm)
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "${DRL_JDK_HOME}/lib/server"
+                          ENABLE_EXPORTS ON)
+    set(_vm_env "")
+  endif()
   _drl_common_target_settings(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} drl_libjvm GTest::gmock GTest::gtest
+  target_link_libraries(${name} PRIVATE ${A_LIBS} drl_jni_headers GTest::gmock GTest::gtest
                         Threads::Threads ${CMAKE_DL_LIBS})
-  set_target_properties(${name} PROPERTIES BUILD_RPATH "${DRL_JDK_HOME}/lib/server"
-                        ENABLE_EXPORTS ON)
   _drl_class_path(_cp ${A_JAVA_TARGETS})
   if(A_JAVA_TARGETS)
     add_dependencies(${name} ${A_JAVA_TARGETS})
   endif()
-  # The harness reads its VM options from the environment, one per line, so that generator
-  # expressions and paths with spaces survive.
   string(REPLACE ";" ":" _cp_str "${_cp}")
   set(_opts "-Xcheck:jni" "-Djava.class.path=${_cp_str}" ${A_JVM_OPTIONS})
   string(REPLACE ";" "\n" _opts_str "${_opts}")
-  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env "DRL_TEST_JVM_OPTIONS=${_opts_str}"
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env "DRL_TEST_JVM_OPTIONS=${_opts_str}" ${_vm_env}
            ${A_ENVIRONMENT} $<TARGET_FILE:${name}> ${A_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "jvm" TIMEOUT 300
                        FAIL_REGULAR_EXPRESSION "${DRL_JNI_FAIL_REGEX}")

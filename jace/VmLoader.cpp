@@ -1,0 +1,7 @@
+#include "jace/VmLoader.h"
+
+namespace jace {
+
+VmLoader::~VmLoader() = default;
+
+}  // namespace jace

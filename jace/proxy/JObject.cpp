@@ -1,0 +1,70 @@
+#include "jace/proxy/JObject.h"
+
+#include "jace/JArguments.h"
+#include "jace/JClass.h"
+#include "jace/JNIException.h"
+#include "jace/JNIHelper.h"
+#include "jace/LocalRef.h"
+
+namespace jace {
+namespace proxy {
+
+const JObject::NoOp JObject::NO_OP{};
+
+JObject::JObject() = default;
+
+JObject::JObject(const NoOp&) {}
+
+JObject::JObject(const JObject& other) : JValue() { setJavaJniObject(other.getJavaJniObject()); }
+
+JObject::~JObject() { helper::releaseGlobalRef(getJavaJniObject()); }
+
+JObject& JObject::operator=(const JObject& other) {
+  setJavaJniObject(other.getJavaJniObject());
+  return *this;
+}
+
+bool JObject::isNull() const { return getJavaJniObject() == nullptr; }
+
+jobject JObject::getJavaJniObject() const { return getJavaJniValue().l; }
+
+void JObject::setJavaJniValue(jvalue value) { setJavaJniObject(value.l); }
+
+void JObject::setJavaJniObject(jobject object) {
+  jobject old = getJavaJniObject();
+  if (object == nullptr && old == nullptr) return;
+  JNIEnv* env = helper::attach();
+  jvalue fresh{};
+  fresh.l = helper::newGlobalRef(env, object);
+  JValue::setJavaJniValue(fresh);
+  helper::deleteGlobalRef(env, old);
+}
+
+jobject JObject::newObject(const JArguments& arguments) const {
+  const JClass* cls = getJavaJniClass();
+  std::string signature = "(" + arguments.signatureTypes() + ")V";
+  JNIEnv* env = helper::attach();
+  jmethodID ctor = env->GetMethodID(cls->getClass(), "<init>", signature.c_str());
+  if (ctor == nullptr) {
+    env->ExceptionClear();
+    throw JNIException("JConstructor::getMethodID\nUnable to find a constructor for " + cls->getName() +
+                       "\nThe signature is <" + signature + ">");
+  }
+  std::vector<jvalue> values = arguments.asJniValues();
+  jobject made = env->NewObjectA(cls->getClass(), ctor, values.data());
+  if (env->ExceptionCheck()) {
+    helper::deleteLocalRef(env, made);
+    helper::catchAndThrow();
+  }
+  if (made == nullptr) throw JNIException("JConstructor::newObject\nUnable to create an object of " + cls->getName());
+  return made;
+}
+
+void JObject::adoptNewObject(const JArguments& arguments) {
+  jobject made = newObject(arguments);
+  LocalRef local(helper::attach(), made);
+  setJavaJniObject(made);
+}
+
+}  // namespace proxy
+}  // namespace jace

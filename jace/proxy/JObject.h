@@ -1,0 +1,46 @@
+#pragma once
+// A proxy of a Java object: its value cell holds a global reference owned by this proxy alone, or
+// null (an empty proxy).
+
+#include <jni.h>
+
+#include "jace/proxy/JValue.h"
+
+namespace jace {
+class JArguments;
+namespace proxy {
+
+class JObject : public JValue {
+ public:
+  // Tag of the empty constructors.
+  struct NoOp {};
+  static const NoOp NO_OP;
+
+  explicit JObject(const NoOp&);
+  ~JObject() override;
+
+  // Takes a new reference to other's object before it lets go of its own, so that
+  // self-assignment keeps the object.
+  JObject& operator=(const JObject& other);
+
+  bool isNull() const;
+  // The global reference, or null.
+  jobject getJavaJniObject() const;
+  // Lets go of the held reference and takes a new global reference to value.l (or holds nothing).
+  void setJavaJniValue(jvalue value) override;
+  void setJavaJniObject(jobject object);
+
+ protected:
+  JObject();
+  JObject(const JObject& other);
+
+  // Creates a Java object of getJavaJniClass() with the constructor matching the arguments' types
+  // and returns it as a local reference; a Java exception in the constructor is rethrown as its
+  // proxy.
+  jobject newObject(const JArguments& arguments) const;
+  // newObject, then holds a global reference to the result and deletes the local one.
+  void adoptNewObject(const JArguments& arguments);
+};
+
+}  // namespace proxy
+}  // namespace jace
