@@ -22,6 +22,11 @@ std::string vmLibraryBelow(const char* home, const std::vector<std::string>& sub
   return std::string();
 }
 
+std::string asFilePath(const std::string& path) {
+  if (path.empty() || path.find('/') != std::string::npos) return path;
+  return "./" + path;
+}
+
 namespace {
 const char* setEnvValue(const char* name) {
   const char* value = std::getenv(name);
