@@ -221,6 +221,7 @@ void catchAndThrow() {
   jmethodID getName = env->GetMethodID(classClass.getClass(), "getName", "()Ljava/lang/String;");
   if (getName == nullptr) failReflection(env, "Unable to find java.lang.Class.getName()");
 
+  // The chain ends below java.lang.Object: only exception proxies may be thrown.
   std::string firstName;
   jclass cls = env->GetObjectClass(throwable.get());
   while (cls != nullptr) {
@@ -228,6 +229,7 @@ void catchAndThrow() {
     LocalRef name(env, env->CallObjectMethod(cls, getName));
     if (env->ExceptionCheck()) failReflection(env, "Unable to read the name of the exception's class.");
     std::string className = javaStringToUtf8(env, static_cast<jstring>(name.get()));
+    if (className == "java.lang.Object") break;
     if (firstName.empty()) firstName = className;
     if (JFactory* factory = getFactory(className)) {
       jvalue value{};

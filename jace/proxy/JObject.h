@@ -4,10 +4,10 @@
 
 #include <jni.h>
 
+#include "jace/JArguments.h"
 #include "jace/proxy/JValue.h"
 
 namespace jace {
-class JArguments;
 namespace proxy {
 
 class JObject : public JValue {
@@ -40,6 +40,13 @@ class JObject : public JValue {
   jobject newObject(const JArguments& arguments) const;
   // newObject, then holds a global reference to the result and deletes the local one.
   void adoptNewObject(const JArguments& arguments);
+  // The body of a Java constructor of the proxy class: adoptNewObject of the arguments in order.
+  template <typename... Args>
+  void construct(const Args&... args) {
+    JArguments arguments;
+    static_cast<void>((arguments << ... << args));
+    adoptNewObject(arguments);
+  }
 };
 
 }  // namespace proxy

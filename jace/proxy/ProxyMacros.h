@@ -44,3 +44,20 @@
 #define JACE_EXCEPTION_BASES(PARENT)                                                          \
   JACE_OBJECT_BASES, ::jace::proxy::java::io::Serializable(::jace::proxy::JObject::NO_OP), \
       PARENT(::jace::proxy::JObject::NO_OP)
+
+// The four Java constructors of an exception proxy: (Throwable cause), (String message, Throwable
+// cause), (String message) and ().
+#define JACE_EXCEPTION_CONSTRUCTORS_DECLARE(T)                                                    \
+  explicit T(::jace::proxy::java::lang::Throwable cause);                                         \
+  T(::jace::proxy::java::lang::String message, ::jace::proxy::java::lang::Throwable cause);       \
+  explicit T(::jace::proxy::java::lang::String message);                                          \
+  T()
+
+#define JACE_EXCEPTION_CONSTRUCTORS_DEFINE(T, ...)                                                     \
+  T::T(::jace::proxy::java::lang::Throwable cause) : __VA_ARGS__ { construct(cause); }                 \
+  T::T(::jace::proxy::java::lang::String message, ::jace::proxy::java::lang::Throwable cause)          \
+      : __VA_ARGS__ {                                                                                  \
+    construct(message, cause);                                                                         \
+  }                                                                                                    \
+  T::T(::jace::proxy::java::lang::String message) : __VA_ARGS__ { construct(message); }                \
+  T::T() : __VA_ARGS__ { construct(); }
