@@ -3,7 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+
+#include "jace/LocalRef.h"
+#include "jace/Utf16.h"
+#include "lumoraLib/include/drlLumoraLib.h"
+#include "tests/harness/jvm_env.h"
 
 namespace drl::lumora::test {
 namespace {
@@ -17,44 +23,36 @@ int enumerateVms(JavaVM** vms, jsize count, jsize* found) {
   return enumerate == nullptr ? JNI_OK : enumerate(vms, count, found);
 }
 
-JavaVM* theVm() {
-  JavaVM* vm = nullptr;
-  jsize found = 0;
-  if (enumerateVms(&vm, 1, &found) != JNI_OK || found < 1) return nullptr;
-  return vm;
-}
-
-void check(JNIEnv* env) {
-  if (env->ExceptionCheck()) {
-    env->ExceptionDescribe();
-    env->ExceptionClear();
-    ADD_FAILURE() << "Java exception in the probe";
-  }
-}
-
-// Calls a static no-argument method returning an object and gives its toString.
-std::string staticToString(JNIEnv* env, const char* cls, const char* method, const char* sig) {
-  jclass c = env->FindClass(cls);
-  check(env);
-  jmethodID m = env->GetStaticMethodID(c, method, sig);
-  check(env);
-  jobject o = env->CallStaticObjectMethod(c, m);
-  check(env);
-  jclass objects = env->FindClass("java/util/Objects");
-  jmethodID str = env->GetStaticMethodID(objects, "toString", "(Ljava/lang/Object;)Ljava/lang/String;");
-  auto text = static_cast<jstring>(env->CallStaticObjectMethod(objects, str, o));
-  check(env);
-  const char* chars = env->GetStringUTFChars(text, nullptr);
-  std::string result(chars);
-  env->ReleaseStringUTFChars(text, chars);
-  env->DeleteLocalRef(text);
-  env->DeleteLocalRef(objects);
-  env->DeleteLocalRef(o);
-  env->DeleteLocalRef(c);
+std::string text(JNIEnv* env, jobject value) {
+  if (value == nullptr) return "<null>";
+  std::string result = jace::javaStringToUtf8(env, static_cast<jstring>(value));
+  env->DeleteLocalRef(value);
   return result;
 }
 
 }  // namespace
+
+void configureFromTestEnvironment(bool setJvm) {
+  const char* opts = std::getenv("DRL_TEST_JVM_OPTIONS");
+  std::string all = opts != nullptr ? opts : "-Xcheck:jni";
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    if (end > start) {
+      ASSERT_EQ(0, drlLib_addJvmOption(all.substr(start, end - start).c_str()));
+    }
+    start = end + 1;
+  }
+  if (setJvm) {
+    ASSERT_EQ(0, drlLib_setJvm(testLibjvm().c_str()));
+  }
+}
+
+std::string testLibjvm() {
+  const char* path = std::getenv("DRL_TEST_LIBJVM");
+  return path != nullptr ? path : "";
+}
 
 int createdVmCount() {
   JavaVM* vms[4];
@@ -72,58 +70,56 @@ bool mapsFileContaining(const std::string& part) {
   return false;
 }
 
-JNIEnv* vmEnv() {
-  JavaVM* vm = theVm();
-  EXPECT_NE(nullptr, vm);
-  if (vm == nullptr) return nullptr;
-  JNIEnv* env = nullptr;
-  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8) == JNI_OK) return env;
-  EXPECT_EQ(JNI_OK, vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr));
-  return env;
-}
-
 std::string systemProperty(const char* name) {
-  JNIEnv* env = vmEnv();
-  jclass system = env->FindClass("java/lang/System");
-  jmethodID get = env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
-  jstring key = env->NewStringUTF(name);
-  auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, get, key));
-  check(env);
-  std::string result = "<null>";
-  if (value != nullptr) {
-    const char* chars = env->GetStringUTFChars(value, nullptr);
-    result = chars;
-    env->ReleaseStringUTFChars(value, chars);
-    env->DeleteLocalRef(value);
+  JNIEnv* env = drl::test::jniEnv();
+  jace::LocalRef system(env, env->FindClass("java/lang/System"));
+  jmethodID get = env->GetStaticMethodID(static_cast<jclass>(system.get()), "getProperty",
+                                         "(Ljava/lang/String;)Ljava/lang/String;");
+  jace::LocalRef key(env, env->NewStringUTF(name));
+  jobject value = env->CallStaticObjectMethod(static_cast<jclass>(system.get()), get, key.get());
+  EXPECT_FALSE(drl::test::takeJavaException(env));
+  return text(env, value);
+}
+
+std::string probeCalls() {
+  JNIEnv* env = drl::test::jniEnv();
+  jace::LocalRef probe(env, env->FindClass("drl/lumoratest/Probe"));
+  auto cls = static_cast<jclass>(probe.get());
+  jace::LocalRef calls(env, env->CallStaticObjectMethod(cls, env->GetStaticMethodID(cls, "calls", "()[Ljava/lang/String;")));
+  EXPECT_FALSE(drl::test::takeJavaException(env));
+  auto array = static_cast<jobjectArray>(calls.get());
+  std::string all;
+  for (jsize i = 0; array != nullptr && i < env->GetArrayLength(array); ++i) {
+    all += text(env, env->GetObjectArrayElement(array, i)) + "\n";
   }
-  env->DeleteLocalRef(key);
-  env->DeleteLocalRef(system);
-  return result;
-}
-
-int staticIntField(const char* className, const char* field) {
-  JNIEnv* env = vmEnv();
-  jclass c = env->FindClass(className);
-  check(env);
-  if (c == nullptr) return -1;
-  jfieldID f = env->GetStaticFieldID(c, field, "I");
-  check(env);
-  int value = f == nullptr ? -1 : env->GetStaticIntField(c, f);
-  env->DeleteLocalRef(c);
-  return value;
-}
-
-std::string vmInputArguments() {
-  JNIEnv* env = vmEnv();
-  return staticToString(env, "drl/lumoratest/VmProbe", "inputArguments", "()Ljava/lang/String;");
-}
-
-int liveJavaThreads() {
-  return std::stoi(staticToString(vmEnv(), "drl/lumoratest/VmProbe", "liveThreads", "()Ljava/lang/String;"));
-}
-
-long long usedHeapAfterGc() {
-  return std::stoll(staticToString(vmEnv(), "drl/lumoratest/VmProbe", "usedHeapAfterGc", "()Ljava/lang/String;"));
+  return all;
 }
 
 }  // namespace drl::lumora::test
+
+namespace drl::test {
+
+JavaVM* javaVm() {
+  JavaVM* vm = nullptr;
+  jsize found = 0;
+  if (drl::lumora::test::enumerateVms(&vm, 1, &found) != JNI_OK || found < 1) return nullptr;
+  return vm;
+}
+
+JNIEnv* jniEnv() {
+  JavaVM* vm = javaVm();
+  if (vm == nullptr) return nullptr;
+  JNIEnv* env = nullptr;
+  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8) == JNI_OK) return env;
+  if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+  return env;
+}
+
+bool takeJavaException(JNIEnv* env) {
+  if (!env->ExceptionCheck()) return false;
+  env->ExceptionDescribe();
+  env->ExceptionClear();
+  return true;
+}
+
+}  // namespace drl::test
