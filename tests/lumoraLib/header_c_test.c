@@ -12,6 +12,7 @@ int main(void) {
   if (drlLib_getVersion(&version) != 0 || version != 0x01000000) return 1;
   if (drlLib_getErrMsg(2014, text, (int)sizeof text, &length) != 0) return 2;
   if (strcmp(text, "The JVM has not been initialzed.") != 0 || length != 33) return 3;
+  if (drlPod_pause(1) != 2014 || drlSensor_getValue(1, 0, NULL) != 2014) return 4;
   puts("header usable from C");
   return 0;
 }

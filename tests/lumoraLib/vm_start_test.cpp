@@ -13,6 +13,7 @@
 
 #include "lumoraLib/include/drlLumoraLib.h"
 #include "tests/harness/jvm_env.h"
+#include "tests/lumoraLib/object_calls.h"
 #include "tests/lumoraLib/temp_tree.h"
 #include "tests/lumoraLib/vm_probe.h"
 
@@ -164,6 +165,13 @@ TEST(RootFailure, StartReportsTheExceptionsCode) {
   EXPECT_EQ(1, createdVmCount());
   EXPECT_EQ(0, drlLib_initJvm("Again"));
   EXPECT_EQ(1, createdVmCount());
+  // Without a root object the library cannot be used: every object function says so.
+  for (const auto& each : everyObjectFunctionWithNulls(1)) EXPECT_EQ(2014, each.call()) << each.name;
+  char text[16];
+  int value = -1;
+  EXPECT_EQ(2014, drlLumora_getName(text, sizeof text, &value));
+  EXPECT_EQ(2014, drlPod_getId(1, &value));
+  EXPECT_EQ(-1, value);
 }
 
 }  // namespace
