@@ -6,5 +6,4 @@ JACE_PROXY_DEFINE(DrlException, "com/dralo/DrlException", JACE_EXCEPTION_BASES(:
 
 JACE_EXCEPTION_CONSTRUCTORS_DEFINE(DrlException, JACE_EXCEPTION_BASES(::jace::proxy::java::lang::Exception));
 
-
 }  // namespace jace::proxy::com::dralo

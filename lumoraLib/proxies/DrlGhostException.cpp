@@ -6,5 +6,4 @@ JACE_PROXY_DEFINE(DrlGhostException, "com/dralo/DrlGhostException", JACE_EXCEPTI
 
 JACE_EXCEPTION_CONSTRUCTORS_DEFINE(DrlGhostException, JACE_EXCEPTION_BASES(DrlException));
 
-
 }  // namespace jace::proxy::com::dralo

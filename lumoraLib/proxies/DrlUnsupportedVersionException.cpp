@@ -6,5 +6,4 @@ JACE_PROXY_DEFINE(DrlUnsupportedVersionException, "com/dralo/DrlUnsupportedVersi
 
 JACE_EXCEPTION_CONSTRUCTORS_DEFINE(DrlUnsupportedVersionException, JACE_EXCEPTION_BASES(DrlException));
 
-
 }  // namespace jace::proxy::com::dralo
