@@ -35,18 +35,22 @@ struct Lookup<api::Sensor> {
 };
 
 // Resolves the pod, looks the element up in its own clause, then runs operation(element). An
-// element the pod answers with null is a failure of the Java side (1000), never called.
+// element the pod answers with null is a failure of the Java side (1000), never called. The
+// clause maps an index exception of the lookup only; the element is used where the lookup made
+// it, which spares a copy (a global reference more) on every call.
 template <typename Element, typename Operation>
 int elementCall(int pod, int index, int* outValue, Operation&& operation) {
   return handleCall<api::Pod>(pod, outValue != nullptr, [&](const api::Lumora&, const api::Pod& p) {
-    Element element;
+    bool found = false;
     try {
-      element = (p.*Lookup<Element>::kMember)(JInt(index));
+      Element element = (p.*Lookup<Element>::kMember)(JInt(index));
+      found = true;
+      if (element.isNull()) return status::kGeneral;
+      return operation(element);
     } catch (const jace::proxy::java::lang::IndexOutOfBoundsException&) {
+      if (found) throw;
       return Lookup<Element>::kBadIndex;
     }
-    if (element.isNull()) return status::kGeneral;
-    return operation(element);
   });
 }
 
