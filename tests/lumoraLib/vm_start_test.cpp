@@ -29,6 +29,15 @@ int rootConstructions(const std::string& calls) {
   return count;
 }
 
+// The library lock was released by the failed start: another thread can take it (a recursive
+// lock would not show a leak on the thread that took it).
+void expectLockFree() {
+  int result = -1;
+  std::thread other([&] { result = drlLib_addJvmOption("-Ddrl.capi.after=1"); });
+  other.join();
+  EXPECT_EQ(0, result);
+}
+
 TEST(Start, ThroughSetJvmWithTheCollectedConfiguration) {
   ASSERT_EQ(0, createdVmCount());
   configureFromTestEnvironment(true);
@@ -149,6 +158,7 @@ TEST(Start, FailedLoadsLeaveTheStartOpen) {
   ASSERT_EQ(0, drlLib_setJvm(tree.path("notalibrary.so").c_str()));
   EXPECT_EQ(2002, drlLib_initJvm(nullptr));
   EXPECT_EQ(0, createdVmCount());
+  expectLockFree();
 
   ASSERT_EQ(0, drlLib_setJvm(testLibjvm().c_str()));
   EXPECT_EQ(0, drlLib_initJvm("After failures"));
@@ -165,6 +175,7 @@ TEST(RootFailure, StartReportsTheExceptionsCode) {
   EXPECT_EQ(1, createdVmCount());
   EXPECT_EQ(0, drlLib_initJvm("Again"));
   EXPECT_EQ(1, createdVmCount());
+  expectLockFree();
   // Without a root object the library cannot be used: every object function says so.
   for (const auto& each : everyObjectFunctionWithNulls(1)) EXPECT_EQ(2014, each.call()) << each.name;
   char text[16];
