@@ -22,6 +22,10 @@ std::string vmLibraryBelow(const char* home, const std::vector<std::string>& sub
   return std::string();
 }
 
+bool isGoodJavaHome(const char* home, const std::vector<std::string>& subpaths) {
+  return !vmLibraryBelow(home, subpaths).empty();
+}
+
 std::string asFilePath(const std::string& path) {
   if (path.empty() || path.find('/') != std::string::npos) return path;
   return "./" + path;

@@ -13,6 +13,9 @@ std::string joinHomePath(const char* home, const std::string& subpath);
 // empty text when none does.
 std::string vmLibraryBelow(const char* home, const std::vector<std::string>& subpaths);
 
+// Whether a Java home holds the VM library at one of the sub-paths.
+bool isGoodJavaHome(const char* home, const std::vector<std::string>& subpaths);
+
 // `path` as the dynamic loader must open it: a bare file name would be searched on the library
 // path, so it is taken in the working directory ("./" + name) as the caller's path says.
 std::string asFilePath(const std::string& path);

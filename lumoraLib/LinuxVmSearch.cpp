@@ -89,7 +89,7 @@ std::string scanJavaDir(const char* dir) {
     JavaVersion version = parseJavaVersion(entry->d_name + prefix);
     if (version.major != 1 || version.minor <= 3) continue;
     std::string candidate = std::string(dir) + "/" + entry->d_name;
-    if (vmLibraryBelow(candidate.c_str(), linuxVmLibSubpaths()).empty()) continue;
+    if (!isGoodJavaHome(candidate.c_str(), linuxVmLibSubpaths())) continue;
     if (newerThan(version, bestVersion)) {
       best = std::move(candidate);
       bestVersion = version;
