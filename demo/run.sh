@@ -18,30 +18,36 @@ env LD_PRELOAD="$sim" DRL_USBSIM_ROOT="$root" DRL_USBSIM_DEVICES="$serial:Ada's 
   "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
   -cp "$build/demo/demo_java.classes" drl.demo.Demo "$serial"
 
+work=$(mktemp -d /tmp/drl-demo-work.XXXXXX)
+trap 'rm -rf "$root" "$work"' EXIT INT TERM
+mkdir -p "$work/usbfs"  # an empty usbfs tree for the VMs that hold no controller
+# A scene of the ten object classes, for the camera to see and the recognizer to name.
+scene=""
+if [ -x "$build/demo/vision_demo_scene" ]; then
+  scene="$work/scene.ppm"
+  "$build/demo/vision_demo_scene" "$scene"
+fi
+
 # The camera step, in a VM of its own with the camera simulation preloaded (it carries the usbfs
-# simulation too, unused here).
+# simulation too, unused here); the simulated webcam is shown the scene.
 camsim="$build/tests/camera_linux/libcamera_linux_interposer.so"
+frame=""
 if [ -f "$camsim" ]; then
   frame=${DRL_DEMO_FRAME:-$build/demo-frame.ppm}
-  camdir=$(mktemp -d /tmp/drl-demo-camera.XXXXXX)
-  trap 'rm -rf "$root" "$camdir"' EXIT INT TERM
   echo
-  env LD_PRELOAD="$camsim" DRL_CAMSIM_DIR="$camdir" DRL_CAMSIM_CAMERAS="PC Camera (SN9C102)" \
+  env LD_PRELOAD="$camsim" DRL_CAMSIM_DIR="$work/camera" DRL_CAMSIM_CAMERAS="PC Camera (SN9C102)" USBFS_PATH="$work/usbfs" \
     "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
-    -cp "$build/demo/demo_java.classes" drl.demo.CameraDemo "$frame"
+    -cp "$build/demo/demo_java.classes" drl.demo.CameraDemo "$frame" $scene
 fi
 echo
 if [ -d "$build/demo/demo_vision_java.classes" ]; then
-  # Vision: the objects of an image file (DRL_DEMO_IMAGE, else the scene tool's picture). This VM
-  # has no simulation; its driver scans an empty usbfs tree.
-  vision=$(mktemp -d /tmp/drl-demo-vision.XXXXXX)
-  trap 'rm -rf "$root" "$vision"' EXIT INT TERM
+  # Vision: the objects of DRL_DEMO_IMAGE when set, else of the camera's frame, else of the scene
+  # itself. This VM has no simulation; its driver scans an empty usbfs tree.
   image=${DRL_DEMO_IMAGE:-}
   if [ -z "$image" ]; then
-    image="$vision/scene.ppm"
-    "$build/demo/vision_demo_scene" "$image"
+    if [ -n "$frame" ] && [ -n "$scene" ] && [ -f "$frame" ]; then image=$frame; else image=$scene; fi
   fi
-  env USBFS_PATH="$vision" "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
+  env USBFS_PATH="$work/usbfs" "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
     -cp "$build/demo/demo_vision_java.classes" drl.demo.VisionDemo "$image"
   echo
 fi

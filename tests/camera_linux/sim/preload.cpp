@@ -6,6 +6,7 @@
 //                       (driver "sn9c102"), plugged in order as video0, video1, ...
 // Commands, one a line, on the FIFO "<dir>/control"; node is the N of "video<N>":
 //   frames <node> <count> | rate <node> <fps> | unplug <node> | replug <node> | gradient <node>
+//   | picture <node> <352 x 288 binary PPM>
 // After each command the simulation writes its sequence number (1, 2, ...) as the whole
 // content of "<dir>/ack". As with the usbfs simulation, set the environment on the one process
 // that is to hold the simulation, never on a wrapper around it.
@@ -13,13 +14,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/camera_linux/sim/V4l2Sim.h"
 
@@ -36,6 +40,29 @@ std::map<int, int>& idByNode() {
 int nodeOf(int id) {
   std::string path = V4l2Sim::instance().nodePath(id);
   return std::atoi(path.c_str() + path.rfind("video") + 5);
+}
+
+// The Bayer frame (BGGR: blue at even row and column, red at odd row and column) that a
+// 352 x 288 binary PPM gives; empty when the file is not one.
+std::vector<uint8_t> mosaicOf(const std::string& path) {
+  constexpr int kWidth = 352, kHeight = 288;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxval = 0;
+  in >> magic >> width >> height >> maxval;
+  in.get();
+  if (!in || magic != "P6" || width != kWidth || height != kHeight || maxval != 255) return {};
+  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return {};
+  std::vector<uint8_t> bayer(static_cast<size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int channel = (y & 1) == 0 ? ((x & 1) == 0 ? 2 : 1) : ((x & 1) == 0 ? 1 : 0);
+      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      bayer[i] = rgb[i * 3 + static_cast<size_t>(channel)];
+    }
+  }
+  return bayer;
 }
 
 bool runCommand(const std::string& line) {
@@ -60,6 +87,15 @@ bool runCommand(const std::string& line) {
   } else if (verb == "replug") {
     int again = sim.replug(id);
     idByNode()[nodeOf(again)] = again;
+  } else if (verb == "picture") {
+    // What the lens sees: a binary PPM of the frame's size, sampled through the BGGR mosaic.
+    std::string path;
+    in >> path;
+    std::vector<uint8_t> bayer = mosaicOf(path);
+    if (bayer.empty()) return false;
+    sim.setPattern(id, [bayer](uint8_t* p, size_t n, uint32_t) {
+      std::memcpy(p, bayer.data(), std::min(n, bayer.size()));
+    });
   } else if (verb == "gradient") {
     // A picture a person can recognise: brighter to the right, a horizontal band of red.
     sim.setPattern(id, [](uint8_t* p, size_t n, uint32_t seq) {

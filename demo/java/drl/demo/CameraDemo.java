@@ -25,8 +25,8 @@ public final class CameraDemo {
     }
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 1) {
-            System.err.println("usage: CameraDemo <file for the captured frame (.ppm)>");
+        if (args.length != 1 && args.length != 2) {
+            System.err.println("usage: CameraDemo <file for the captured frame (.ppm)> [scene the camera sees (352 x 288 .ppm)]");
             System.exit(2);
         }
         CamSim sim = CamSim.get();
@@ -57,7 +57,13 @@ public final class CameraDemo {
         say("");
 
         say("3. Capture: enableCapture starts the stream and the capture thread.");
-        sim.gradient(0);
+        String seen = "a brightening ramp with a red band";
+        if (args.length == 2) {
+            sim.picture(0, args[1]);
+            seen = "the scene the camera was shown";
+        } else {
+            sim.gradient(0);
+        }
         NativeCam.enableCapture(handle);
         int mod = NativeCam.getImageMod(handle);
         say("  before any frame the image number is " + mod);
@@ -76,7 +82,7 @@ public final class CameraDemo {
         } catch (IOException e) {
             throw new IOException("cannot write " + args[0], e);
         }
-        say("  frame " + mod + " saved as " + args[0] + " (a PPM picture: a brightening ramp with a red band)");
+        say("  frame " + mod + " saved as " + args[0] + " (a PPM picture: " + seen + ")");
         NativeCam.disableCapture(handle);
         say("  disableCapture: health " + NativeCam.getHealthCode(handle));
         say("");

@@ -58,6 +58,11 @@ public final class CamSim {
     }
 
     /** The camera goes away; its node disappears and every call on it fails. */
+    /** What the camera sees from now on: a 352 x 288 binary PPM, through the Bayer mosaic. */
+    public void picture(int node, String ppmPath) throws IOException {
+        command("picture " + node + " " + ppmPath);
+    }
+
     public void unplug(int node) throws IOException {
         command("unplug " + node);
     }
