@@ -248,13 +248,22 @@ public class UsbfsEndToEndTest {
         // The other controller is untouched.
         assertEquals(PERIODIC.length(), waitAndRead(a));
 
-        NativeBolvi.refreshBolviList();
-        assertEquals(new TreeSet<>(Arrays.asList(A)), new TreeSet<>(listed().keySet()));
-        try {
-            NativeBolvi.getSerialNumber(b);
-            fail("a dropped controller's handle still works");
-        } catch (NativeBolviException e) {
-            assertEquals("Invalid native handle. Handle = " + b, e.getMessage());
+        // The reader and writer give their references back as they end, and the first refresh at
+        // which the registry holds the only one drops the controller: Java polls the list.
+        long deadline = System.currentTimeMillis() + WAIT_MS;
+        for (;;) {
+            NativeBolvi.refreshBolviList();
+            assertEquals(new TreeSet<>(Arrays.asList(A)), new TreeSet<>(listed().keySet()));
+            try {
+                NativeBolvi.getSerialNumber(b);
+            } catch (NativeBolviException e) {
+                assertEquals("Invalid native handle. Handle = " + b, e.getMessage());
+                break;
+            }
+            if (System.currentTimeMillis() > deadline) {
+                fail("a dropped controller's handle still works");
+            }
+            Thread.sleep(10);
         }
         assertEquals(a, handleOf(A));
 
