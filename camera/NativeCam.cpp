@@ -30,25 +30,6 @@ void throwNativeCamEx(JNIEnv* env, const char* msg) {
                           "Failed to locate Java class com.dralo.camera.NativeCamException");
 }
 
-// One camera reference of a native call, given back on every path out of it.
-class CamHold {
- public:
-  CamHold() = default;
-  explicit CamHold(Cam* cam) : cam_(cam) {}
-  CamHold(CamHold&& other) noexcept : cam_(other.cam_) { other.cam_ = nullptr; }
-  CamHold& operator=(CamHold&&) = delete;
-  CamHold(const CamHold&) = delete;
-  ~CamHold() {
-    if (cam_ != nullptr) CamMgr::releaseCam(cam_);
-  }
-  explicit operator bool() const { return cam_ != nullptr; }
-  Cam* operator->() const { return cam_; }
-  Cam& operator*() const { return *cam_; }
-
- private:
-  Cam* cam_ = nullptr;
-};
-
 CamHold grabCam(jint handle) {
   CamMgr* mgr = gMgr.load();
   Cam* cam = nullptr;
