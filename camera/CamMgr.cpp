@@ -16,20 +16,6 @@ namespace {
 // One counter for the whole process, whatever the number of registries.
 std::atomic<uint32_t> gHandleCounter{1};
 
-// Gives a camera reference back when the scope ends, also on an exception.
-class CamRef {
- public:
-  explicit CamRef(Cam* cam) : cam_(cam) {}
-  ~CamRef() {
-    if (cam_ != nullptr) cam_->unref();
-  }
-  CamRef(const CamRef&) = delete;
-  CamRef& operator=(const CamRef&) = delete;
-
- private:
-  Cam* cam_;
-};
-
 }  // namespace
 
 CamMgr::CamMgr() = default;
@@ -99,7 +85,7 @@ int CamMgr::camAttached(const SYS_CAM& entry) {
   if (g_logLevel >= 3) drl_log("JNI: Cam attached.");
   const int handle = generateCamHandle();
   Cam* cam = new Cam(handle, const_cast<SYS_CAM*>(&entry));
-  CamRef constructorRef(cam);
+  CamHold constructorRef(cam);
   // A camera whose start failed is listed all the same: its health code tells Java why.
   cam->startup();
   addToList(cam);
@@ -113,7 +99,7 @@ void CamMgr::camDetached(Cam* cam) {
   if (g_logLevel >= 3) drl_log("JNI: Cam detached.");
 #endif
   cam->ref();
-  CamRef callRef(cam);
+  CamHold callRef(cam);
   removeFromList(cam);
   cam->shutdown();
 }

@@ -18,6 +18,25 @@
 #include "camera/Cam.h"
 #include "support/Mutex.h"
 
+// One camera reference, given back (CamMgr::releaseCam) when the holder goes out of scope, also
+// on an exception. Empty holders hold nothing.
+class CamHold {
+ public:
+  CamHold() = default;
+  explicit CamHold(Cam* cam) : cam_(cam) {}
+  CamHold(CamHold&& other) noexcept : cam_(other.cam_) { other.cam_ = nullptr; }
+  CamHold& operator=(CamHold&&) = delete;
+  CamHold(const CamHold&) = delete;
+  CamHold& operator=(const CamHold&) = delete;
+  ~CamHold();
+  explicit operator bool() const { return cam_ != nullptr; }
+  Cam* operator->() const { return cam_; }
+  Cam& operator*() const { return *cam_; }
+
+ private:
+  Cam* cam_ = nullptr;
+};
+
 class CamMgr {
  public:
   // One entry of the system camera list: the NUL-terminated device path that the platform
@@ -67,6 +86,10 @@ class CamMgr {
   std::vector<Cam*> cameras_;
   Mutex listLock_;
 };
+
+inline CamHold::~CamHold() {
+  if (cam_ != nullptr) CamMgr::releaseCam(cam_);
+}
 
 // The process's one registry: set by JNI_OnLoad, cleared by shutdownLib.
 extern std::atomic<CamMgr*> gMgr;

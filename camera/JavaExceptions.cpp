@@ -39,7 +39,7 @@ jstring newJavaString(JNIEnv* env, const char* text) {
     units.resize(static_cast<std::size_t>(sizeofJavaUtf8String(bytes, len)) + 1);
   } catch (const std::bad_alloc&) {
     LocalRef oom(env, env->FindClass("java/lang/OutOfMemoryError"));
-    if (oom.get() != nullptr) env->ThrowNew(static_cast<jclass>(oom.get()), "native text conversion");
+    if (oom.get() != nullptr) env->ThrowNew(oom.get(), "native text conversion");
     return nullptr;
   }
   const int count = javaUtf8ToStringData(bytes, len, units.data());
@@ -62,14 +62,14 @@ void throwJavaException(JNIEnv* env, const char* classPath, const char* prefix, 
     // No memory for the whole text: the prefix alone still says what happened.
   }
   LocalRef jtext(env, newJavaString(env, text.empty() && prefix != nullptr ? prefix : text.c_str()));
-  jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.get()), "<init>", "(Ljava/lang/String;)V");
+  jmethodID ctor = env->GetMethodID(cls.get(), "<init>", "(Ljava/lang/String;)V");
   if (jtext.get() == nullptr || ctor == nullptr) {
     // Out of memory or an odd class: an OutOfMemoryError or NoSuchMethodError is pending; keep it
     // rather than throwing a text we could not build.
-    if (!env->ExceptionCheck()) env->ThrowNew(static_cast<jclass>(cls.get()), "");
+    if (!env->ExceptionCheck()) env->ThrowNew(cls.get(), "");
     return;
   }
-  LocalRef ex(env, env->NewObject(static_cast<jclass>(cls.get()), ctor, jtext.get()));
+  LocalRef ex(env, env->NewObject(cls.get(), ctor, jtext.get()));
   if (ex.get() != nullptr) {
     env->Throw(static_cast<jthrowable>(ex.get()));
   }

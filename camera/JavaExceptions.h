@@ -13,25 +13,50 @@
 
 namespace drl {
 
-// Deletes a local reference when the scope ends, unless released to the caller.
+// Deletes a local reference when the scope ends, unless released to the caller. The reference
+// keeps its own type: LocalRef cls(env, env->FindClass(...)) holds a jclass.
+template <typename T = jobject>
 class LocalRef {
  public:
-  LocalRef(JNIEnv* env, jobject ref) : env_(env), ref_(ref) {}
+  LocalRef(JNIEnv* env, T ref) : env_(env), ref_(ref) {}
   ~LocalRef() {
     if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
   }
   LocalRef(const LocalRef&) = delete;
   LocalRef& operator=(const LocalRef&) = delete;
-  jobject get() const { return ref_; }
-  jobject release() {
-    jobject ref = ref_;
+  T get() const { return ref_; }
+  T release() {
+    T ref = ref_;
     ref_ = nullptr;
     return ref;
   }
 
  private:
   JNIEnv* env_;
-  jobject ref_;
+  T ref_;
+};
+
+// A primitive array's elements in the critical region, left again when the scope ends (also when
+// C++ unwinds through it), so that no JNI call and no exception conversion happens inside it.
+// releaseMode: 0 copies changes back, JNI_ABORT discards them (for arrays only read).
+class CriticalArray {
+ public:
+  CriticalArray(JNIEnv* env, jarray array, jint releaseMode)
+      : env_(env), array_(array), mode_(releaseMode),
+        elements_(env->GetPrimitiveArrayCritical(array, nullptr)) {}
+  ~CriticalArray() {
+    if (elements_ != nullptr) env_->ReleasePrimitiveArrayCritical(array_, elements_, mode_);
+  }
+  CriticalArray(const CriticalArray&) = delete;
+  CriticalArray& operator=(const CriticalArray&) = delete;
+  // Null when the VM could not give the elements.
+  void* get() const { return elements_; }
+
+ private:
+  JNIEnv* env_;
+  jarray array_;
+  jint mode_;
+  void* elements_;
 };
 
 // The text of a DrlFatalException as it follows the prefix: " who()\n", " what\n" and

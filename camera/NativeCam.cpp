@@ -30,25 +30,6 @@ void throwNativeCamEx(JNIEnv* env, const char* msg) {
                           "Failed to locate Java class com.dralo.camera.NativeCamException");
 }
 
-// One camera reference of a native call, given back on every path out of it.
-class CamHold {
- public:
-  CamHold() = default;
-  explicit CamHold(Cam* cam) : cam_(cam) {}
-  CamHold(CamHold&& other) noexcept : cam_(other.cam_) { other.cam_ = nullptr; }
-  CamHold& operator=(CamHold&&) = delete;
-  CamHold(const CamHold&) = delete;
-  ~CamHold() {
-    if (cam_ != nullptr) CamMgr::releaseCam(cam_);
-  }
-  explicit operator bool() const { return cam_ != nullptr; }
-  Cam* operator->() const { return cam_; }
-  Cam& operator*() const { return *cam_; }
-
- private:
-  Cam* cam_ = nullptr;
-};
-
 CamHold grabCam(jint handle) {
   CamMgr* mgr = gMgr.load();
   Cam* cam = nullptr;
@@ -116,26 +97,6 @@ jstring camText(JNIEnv* env, jint handle, const char* (Cam::*text)()) noexcept {
   });
 }
 
-// A Java byte array's elements in the critical region, left again when the scope ends: also when
-// the camera throws, so that the exception is converted outside the region, where JNI calls are
-// allowed again.
-class CriticalBytes {
- public:
-  CriticalBytes(JNIEnv* env, jbyteArray array)
-      : env_(env), array_(array), elements_(env->GetPrimitiveArrayCritical(array, nullptr)) {}
-  ~CriticalBytes() {
-    if (elements_ != nullptr) env_->ReleasePrimitiveArrayCritical(array_, elements_, 0);
-  }
-  CriticalBytes(const CriticalBytes&) = delete;
-  CriticalBytes& operator=(const CriticalBytes&) = delete;
-  void* get() const { return elements_; }
-
- private:
-  JNIEnv* env_;
-  jbyteArray array_;
-  void* elements_;
-};
-
 jint getImage(JNIEnv* env, jint handle, jbyteArray buffer) {
   CamHold cam = demandCam(env, handle);
   if (!cam) return 0;
@@ -152,7 +113,7 @@ jint getImage(JNIEnv* env, jint handle, jbyteArray buffer) {
   int rc = 0;
   bool accessed = false;
   {
-    CriticalBytes elements(env, buffer);
+    drl::CriticalArray elements(env, buffer, 0);
     if (elements.get() != nullptr) {
       accessed = true;
       rc = cam->getImage(0, elements.get(), length, &frame);
@@ -173,7 +134,7 @@ jobjectArray getProperties(JNIEnv* env, jint handle) {
     throwNativeCamEx(env, "Failed to locate Java class com.dralo.camera.CamProperty.");
     return nullptr;
   }
-  const auto propertyClass = static_cast<jclass>(cls.get());
+  const jclass propertyClass = cls.get();
   jmethodID ctor = env->GetMethodID(propertyClass, "<init>", "(IIIIII)V");
   if (ctor == nullptr) {
     throwNativeCamEx(env, "Failed to locate constructor for Java class com.dralo.camera.CamProperty.");
@@ -183,7 +144,8 @@ jobjectArray getProperties(JNIEnv* env, jint handle) {
   if (!cam) return nullptr;
   std::vector<CamProperty*> records;
   cam->getProperties(records);
-  LocalRef array(env, env->NewObjectArray(static_cast<jsize>(records.size()), propertyClass, nullptr));
+  LocalRef<jobjectArray> array(
+      env, env->NewObjectArray(static_cast<jsize>(records.size()), propertyClass, nullptr));
   if (array.get() == nullptr) {
     throwNativeCamEx(env, "Failed to create CamProperty array.");
     return nullptr;
@@ -196,11 +158,10 @@ jobjectArray getProperties(JNIEnv* env, jint handle) {
       throwNativeCamEx(env, "Failed to create CamProperty object.");
       return nullptr;
     }
-    env->SetObjectArrayElement(static_cast<jobjectArray>(array.get()), static_cast<jsize>(i),
-                               element.get());
+    env->SetObjectArrayElement(array.get(), static_cast<jsize>(i), element.get());
     if (env->ExceptionCheck()) return nullptr;  // Java's own exception stands
   }
-  return static_cast<jobjectArray>(array.release());
+  return array.release();
 }
 
 jboolean waitForImage(JNIEnv* env, jint handle, jint mod, jint ms) {

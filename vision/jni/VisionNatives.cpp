@@ -35,46 +35,8 @@ jclass gCognitFitCls = nullptr;
 jmethodID gCognitFit_constrID = nullptr;
 std::mutex gJavaRefsLock;
 
-// Deletes a local reference when the scope ends.
-template <typename T>
-class LocalRef {
- public:
-  LocalRef(JNIEnv* env, T ref) : env_(env), ref_(ref) {}
-  ~LocalRef() {
-    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
-  }
-  LocalRef(const LocalRef&) = delete;
-  LocalRef& operator=(const LocalRef&) = delete;
-  T get() const { return ref_; }
-  T release() {
-    T ref = ref_;
-    ref_ = nullptr;
-    return ref;
-  }
-
- private:
-  JNIEnv* env_;
-  T ref_;
-};
-
-// Direct access to a Java byte array for reading; released (without copy-back) when the scope
-// ends, so no path leaves the VM in a critical region.
-class CriticalBytes {
- public:
-  CriticalBytes(JNIEnv* env, jbyteArray array)
-      : env_(env), array_(array), data_(env->GetPrimitiveArrayCritical(array, nullptr)) {}
-  ~CriticalBytes() {
-    if (data_ != nullptr) env_->ReleasePrimitiveArrayCritical(array_, data_, JNI_ABORT);
-  }
-  CriticalBytes(const CriticalBytes&) = delete;
-  CriticalBytes& operator=(const CriticalBytes&) = delete;
-  const void* data() const { return data_; }
-
- private:
-  JNIEnv* env_;
-  jbyteArray array_;
-  void* data_;
-};
+using drl::CriticalArray;
+using drl::LocalRef;
 
 // A missing exception class is a broken installation: the VM ends the process.
 void throwVisionEx(JNIEnv* env, const char* message) {
@@ -128,14 +90,14 @@ bool ensureJavaRefs(JNIEnv* env) {
 
 // The request's colour image from the Java array: a shorter array fills what it has (the rest
 // stays 0), a longer one gives only the image's bytes. Null with the exception pending.
-UlqImagePtr colourFromJava(JNIEnv* env, jbyteArray image, jsize length,
-                           const CognitRequest& request) {
-  UlqImagePtr colour = allocate_ulq(request.width, request.height, 3);
-  const std::size_t count = std::min(static_cast<std::size_t>(length), cognitImageBytes(request));
+UlqImagePtr allocateUlqFromJavaArray(JNIEnv* env, jbyteArray array, int32_t width, int32_t height) {
+  UlqImagePtr colour = allocate_ulq(width, height, 3);
+  const std::size_t count =
+      std::min(static_cast<std::size_t>(env->GetArrayLength(array)), ulq_byte_count(*colour));
   {
-    CriticalBytes bytes(env, image);
-    if (bytes.data() != nullptr) {
-      std::memcpy(colour->pixels.get(), bytes.data(), count);
+    const CriticalArray bytes(env, array, JNI_ABORT);
+    if (bytes.get() != nullptr) {
+      std::memcpy(colour->pixels.get(), bytes.get(), count);
       return colour;
     }
   }
@@ -143,7 +105,7 @@ UlqImagePtr colourFromJava(JNIEnv* env, jbyteArray image, jsize length,
   return nullptr;
 }
 
-jbyteArray byteArrayFrom(JNIEnv* env, const ULQIMAGE& image) {
+jbyteArray allocateJavaArrayFromUlq(JNIEnv* env, const ULQIMAGE& image) {
   const std::size_t count = ulq_byte_count(image);
   jbyteArray array = env->NewByteArray(static_cast<jsize>(count));
   if (array == nullptr) {
@@ -209,9 +171,9 @@ jobjectArray fitsFrom(JNIEnv* env, const CognitObject& object) {
 jobject cognitFrom(JNIEnv* env, const CognitObject& object) {
   const jobjectArray fits = fitsFrom(env, object);
   if (fits == nullptr) return nullptr;
-  const jbyteArray mask = byteArrayFrom(env, *object.mask);
+  const jbyteArray mask = allocateJavaArrayFromUlq(env, *object.mask);
   if (mask == nullptr) return nullptr;
-  const jbyteArray contour = byteArrayFrom(env, *object.contour);
+  const jbyteArray contour = allocateJavaArrayFromUlq(env, *object.contour);
   if (contour == nullptr) return nullptr;
   const float* f = object.features;
   const jfloatArray moments =
@@ -358,7 +320,7 @@ jobjectArray Vision_extractCognits(JNIEnv* env, jbyteArray image, jint width, ji
       return nullptr;
     }
     if (!ensureJavaRefs(env)) return nullptr;
-    const UlqImagePtr colour = colourFromJava(env, image, length, request);
+    const UlqImagePtr colour = allocateUlqFromJavaArray(env, image, width, height);
     if (colour == nullptr) return nullptr;
     JavaCognitSink sink(env);
     switch (extractCognitObjects(request, *colour, sink)) {
