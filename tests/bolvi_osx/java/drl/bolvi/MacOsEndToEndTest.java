@@ -6,6 +6,14 @@ import static org.junit.Assert.assertNotEquals;
 import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
+import static drl.bolvi.ControllerKit.PERIODIC;
+import static drl.bolvi.ControllerKit.handleOf;
+import static drl.bolvi.ControllerKit.listed;
+import static drl.bolvi.ControllerKit.nextOwnMessage;
+import static drl.bolvi.ControllerKit.readUntilRefused;
+import static drl.bolvi.ControllerKit.text;
+import static drl.bolvi.ControllerKit.waitAndRead;
+
 import com.dralo.bolvi.NativeBolvi;
 import com.dralo.bolvi.NativeBolviException;
 import com.dralo.bolvi.NativeBolviInfo;
@@ -29,73 +37,15 @@ import org.junit.Test;
 public class MacOsEndToEndTest {
     private static final String A = "BOLVI-A";
     private static final String B = "BOLVI-B";
-    private static final String PERIODIC = "<msg>periodic</msg>";
     private static final int WAIT_MS = 5000;
-
-    private static Map<String, Integer> listed() {
-        Map<String, Integer> m = new LinkedHashMap<>();
-        NativeBolviInfo info = new NativeBolviInfo();
-        for (int i = 0; NativeBolvi.getBolviInfo(info, i) == 1; ++i) {
-            m.putIfAbsent(info.serial, info.handle);
-        }
-        return m;
-    }
-
-    private static int handleOf(String serial) {
-        Integer h = listed().get(serial);
-        if (h == null) {
-            fail("no controller " + serial + " listed: " + listed());
-        }
-        return h;
-    }
 
     private static void settle() {
         assertTrue("the driver did not settle", OsxBus.waitIdle(WAIT_MS));
     }
 
-    private static String text(byte[] buf, int n) {
-        return new String(buf, 0, n, StandardCharsets.ISO_8859_1);
-    }
-
-    private static String nextOwnMessage(int handle) throws NativeBolviException {
-        long deadline = System.currentTimeMillis() + WAIT_MS;
-        byte[] buf = new byte[8192];
-        while (System.currentTimeMillis() < deadline) {
-            if (NativeBolvi.waitForMsgAvail(handle, 200) == 0) {
-                continue;
-            }
-            int n = NativeBolvi.readMsgBytes(handle, buf);
-            if (n > 0 && !text(buf, n).equals(PERIODIC)) {
-                return text(buf, n);
-            }
-        }
-        fail("no message arrived");
-        return null;
-    }
-
-    private static int waitAndRead(int handle) throws NativeBolviException {
-        assertEquals(1, NativeBolvi.waitForMsgAvail(handle, WAIT_MS));
-        return NativeBolvi.readMsgBytes(handle, new byte[64]);
-    }
-
     private static byte[] awaitReceived(String serial, int count) {
         assertTrue("the controller received too little", OsxBus.waitReceived(serial, count, WAIT_MS));
         return OsxBus.received(serial);
-    }
-
-    private static String readUntilRefused(int handle) {
-        long deadline = System.currentTimeMillis() + WAIT_MS;
-        byte[] buf = new byte[8192];
-        try {
-            while (System.currentTimeMillis() < deadline) {
-                NativeBolvi.waitForMsgAvail(handle, 50);
-                NativeBolvi.readMsgBytes(handle, buf);
-            }
-        } catch (NativeBolviException e) {
-            return e.getMessage();
-        }
-        fail("the controller stayed usable");
-        return null;
     }
 
     @BeforeClass
@@ -141,8 +91,8 @@ public class MacOsEndToEndTest {
         NativeBolvi.openQueues(b);
         OsxBus.send(A, "<msg id=\"7\">servo 3 at 120</msg>");
         OsxBus.send(B, "ready <msg>b says hi</msg>");
-        assertEquals("<msg id=\"7\">servo 3 at 120</msg>", nextOwnMessage(a));
-        assertEquals("ready<msg>b says hi</msg>", nextOwnMessage(b));
+        assertEquals("<msg id=\"7\">servo 3 at 120</msg>", nextOwnMessage(a, WAIT_MS));
+        assertEquals("ready<msg>b says hi</msg>", nextOwnMessage(b, WAIT_MS));
 
         int before = OsxBus.received(A).length;
         String out = "<msg cmd=\"move\">1 2 3</msg>";
@@ -171,7 +121,7 @@ public class MacOsEndToEndTest {
         assertEquals(0, status[2]);
         assertEquals(1, NativeBolvi.restartFirmware(a));
         NativeBolvi.openQueues(a);
-        assertEquals(PERIODIC.length(), waitAndRead(a));
+        assertEquals(PERIODIC.length(), waitAndRead(a, WAIT_MS));
     }
 
     @Test
@@ -189,7 +139,7 @@ public class MacOsEndToEndTest {
             assertEquals("Error updating device firmware", e.getMessage());
         }
         assertEquals(shutdownsBefore, OsxBus.shutdownCount(A));
-        assertEquals(PERIODIC.length(), waitAndRead(a));
+        assertEquals(PERIODIC.length(), waitAndRead(a, WAIT_MS));
 
         NativeBolvi.updateFirmware(a, new byte[3 * 1024]);
         int[] all = OsxBus.firmwareBlocks(A);
@@ -198,7 +148,7 @@ public class MacOsEndToEndTest {
         assertEquals(shutdownsBefore + 1, OsxBus.shutdownCount(A));
         // The queues were closed by the update; they open again.
         NativeBolvi.openQueues(a);
-        assertEquals(PERIODIC.length(), waitAndRead(a));
+        assertEquals(PERIODIC.length(), waitAndRead(a, WAIT_MS));
     }
 
     @Test
@@ -207,35 +157,19 @@ public class MacOsEndToEndTest {
         int b = handleOf(B);
         NativeBolvi.openQueues(a);
         NativeBolvi.openQueues(b);
-        assertEquals(PERIODIC.length(), waitAndRead(b));
+        assertEquals(PERIODIC.length(), waitAndRead(b, WAIT_MS));
 
         OsxBus.unplug(B);
         settle();
-        String refused = readUntilRefused(b);
+        String refused = readUntilRefused(b, WAIT_MS);
         assertTrue(refused, refused.matches(
                 "Device has been removed\\. Source: Msg Boxer \\(Reader\\)\\. ErrCode: 0x[0-9a-f]{8}"));
         assertEquals(1, NativeBolvi.isGhost(b));
         assertEquals(B, NativeBolvi.getSerialNumber(b));
         NativeBolvi.closeQueues(b);
-        assertEquals(PERIODIC.length(), waitAndRead(a));
+        assertEquals(PERIODIC.length(), waitAndRead(a, WAIT_MS));
 
-        // The reader and writer give their references back as they end, and the first refresh at
-        // which the registry holds the only one drops the controller: Java polls the list.
-        long deadline = System.currentTimeMillis() + WAIT_MS;
-        for (;;) {
-            NativeBolvi.refreshBolviList();
-            assertEquals(new TreeSet<>(Arrays.asList(A)), new TreeSet<>(listed().keySet()));
-            try {
-                NativeBolvi.getSerialNumber(b);
-            } catch (NativeBolviException e) {
-                assertEquals("Invalid native handle. Handle = " + b, e.getMessage());
-                break;
-            }
-            if (System.currentTimeMillis() > deadline) {
-                fail("a dropped controller's handle still works");
-            }
-            Thread.sleep(10);
-        }
+        ControllerKit.refreshUntilDropped(b, Arrays.asList(A), WAIT_MS);
 
         OsxBus.plug(B, "Bench Two");
         settle();
@@ -245,7 +179,7 @@ public class MacOsEndToEndTest {
         assertEquals("Bench Two", NativeBolvi.getOwnerName(fresh));
         NativeBolvi.openQueues(fresh);
         OsxBus.send(B, "<msg>back</msg>");
-        assertEquals("<msg>back</msg>", nextOwnMessage(fresh));
+        assertEquals("<msg>back</msg>", nextOwnMessage(fresh, WAIT_MS));
     }
 
     @Test
@@ -255,7 +189,7 @@ public class MacOsEndToEndTest {
         assertEquals(1, NativeBolvi.resetDevice(a));
         settle();
         assertEquals(1, NativeBolvi.isGhost(a));
-        String refused = readUntilRefused(a);
+        String refused = readUntilRefused(a, WAIT_MS);
         assertTrue(refused, refused.startsWith("Device has been removed."));
         NativeBolvi.closeQueues(a);
 
@@ -266,6 +200,6 @@ public class MacOsEndToEndTest {
         assertEquals("Ada Lab", NativeBolvi.getOwnerName(fresh));
         NativeBolvi.openQueues(fresh);
         OsxBus.send(A, "<msg>again</msg>");
-        assertEquals("<msg>again</msg>", nextOwnMessage(fresh));
+        assertEquals("<msg>again</msg>", nextOwnMessage(fresh, WAIT_MS));
     }
 }

@@ -7,6 +7,14 @@ import static org.junit.Assert.assertNotNull;
 import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
+import static drl.bolvi.ControllerKit.PERIODIC;
+import static drl.bolvi.ControllerKit.handleOf;
+import static drl.bolvi.ControllerKit.listed;
+import static drl.bolvi.ControllerKit.nextOwnMessage;
+import static drl.bolvi.ControllerKit.readUntilRefused;
+import static drl.bolvi.ControllerKit.text;
+import static drl.bolvi.ControllerKit.waitAndRead;
+
 import com.dralo.bolvi.NativeBolvi;
 import com.dralo.bolvi.NativeBolviException;
 import com.dralo.bolvi.NativeBolviInfo;
@@ -31,65 +39,9 @@ import org.junit.Test;
 public class UsbfsEndToEndTest {
     private static final String A = "BOLVI-A";
     private static final String B = "BOLVI-B";
-    private static final String PERIODIC = "<msg>periodic</msg>";
     private static final long WAIT_MS = 3000;
 
     private UsbSim sim;
-
-    /** The usable controllers Java lists, serial number to handle. */
-    private static Map<String, Integer> listed() {
-        Map<String, Integer> m = new LinkedHashMap<>();
-        NativeBolviInfo info = new NativeBolviInfo();
-        for (int i = 0; NativeBolvi.getBolviInfo(info, i) == 1; ++i) {
-            m.putIfAbsent(info.serial, info.handle);
-        }
-        return m;
-    }
-
-    private static int handleOf(String serial) {
-        Integer h = listed().get(serial);
-        if (h == null) {
-            fail("no controller " + serial + " listed: " + listed());
-        }
-        return h;
-    }
-
-    private static String text(byte[] buf, int n) {
-        return new String(buf, 0, n, StandardCharsets.ISO_8859_1);
-    }
-
-    /** The next message that is not the firmware's periodic one. */
-    private static String nextOwnMessage(int handle) throws NativeBolviException {
-        long deadline = System.currentTimeMillis() + WAIT_MS;
-        byte[] buf = new byte[8192];
-        while (System.currentTimeMillis() < deadline) {
-            if (NativeBolvi.waitForMsgAvail(handle, 200) == 0) {
-                continue;
-            }
-            int n = NativeBolvi.readMsgBytes(handle, buf);
-            if (n > 0 && !text(buf, n).equals(PERIODIC)) {
-                return text(buf, n);
-            }
-        }
-        fail("no message arrived");
-        return null;
-    }
-
-    /** Reads until the controller's invalidation surfaces; returns the exception's message. */
-    private static String readUntilRefused(int handle) {
-        long deadline = System.currentTimeMillis() + WAIT_MS;
-        byte[] buf = new byte[8192];
-        try {
-            while (System.currentTimeMillis() < deadline) {
-                NativeBolvi.waitForMsgAvail(handle, 50);
-                NativeBolvi.readMsgBytes(handle, buf);
-            }
-        } catch (NativeBolviException e) {
-            return e.getMessage();
-        }
-        fail("the controller stayed usable");
-        return null;
-    }
 
     @Before
     public void bothControllersListed() throws Exception {
@@ -137,9 +89,9 @@ public class UsbfsEndToEndTest {
         String fromB = "ready <msg>b says hi</msg>";
         sim.send(A, fromA);
         sim.send(B, fromB);
-        assertEquals(fromA, nextOwnMessage(a));
+        assertEquals(fromA, nextOwnMessage(a, WAIT_MS));
         // Text before the opening tag stays at the front; the space after it is kept too.
-        assertEquals("ready<msg>b says hi</msg>", nextOwnMessage(b));
+        assertEquals("ready<msg>b says hi</msg>", nextOwnMessage(b, WAIT_MS));
 
         int sentBeforeA = sim.received(A).length;
         int sentBeforeB = sim.received(B).length;
@@ -205,7 +157,7 @@ public class UsbfsEndToEndTest {
             assertEquals("Error updating device firmware", e.getMessage());
         }
         assertEquals(before, sim.firmwareLog(A));
-        assertEquals(PERIODIC.length(), waitAndRead(a));
+        assertEquals(PERIODIC.length(), waitAndRead(a, WAIT_MS));
 
         byte[] image = new byte[3 * 1024];
         for (int i = 0; i < image.length; ++i) {
@@ -221,12 +173,7 @@ public class UsbfsEndToEndTest {
         // The firmware is down and the queues closed; a restart brings the traffic back.
         assertEquals(1, NativeBolvi.restartFirmware(a));
         NativeBolvi.openQueues(a);
-        assertEquals(PERIODIC.length(), waitAndRead(a));
-    }
-
-    private static int waitAndRead(int handle) throws NativeBolviException {
-        assertEquals(1, NativeBolvi.waitForMsgAvail(handle, (int) WAIT_MS));
-        return NativeBolvi.readMsgBytes(handle, new byte[64]);
+        assertEquals(PERIODIC.length(), waitAndRead(a, WAIT_MS));
     }
 
     @Test
@@ -235,10 +182,10 @@ public class UsbfsEndToEndTest {
         int b = handleOf(B);
         NativeBolvi.openQueues(a);
         NativeBolvi.openQueues(b);
-        assertEquals(PERIODIC.length(), waitAndRead(b));
+        assertEquals(PERIODIC.length(), waitAndRead(b, WAIT_MS));
 
         sim.unplug(B);
-        String refused = readUntilRefused(b);
+        String refused = readUntilRefused(b, WAIT_MS);
         assertTrue(refused, refused.matches(
                 "Device has been removed\\. Source: Msg Boxer \\(Reader\\)\\. ErrCode: 0x[0-9a-f]{8}"));
         assertEquals(1, NativeBolvi.isGhost(b));
@@ -246,25 +193,9 @@ public class UsbfsEndToEndTest {
         NativeBolvi.closeQueues(b);
         assertNotNull(NativeBolvi.getBoxerHealth(b));
         // The other controller is untouched.
-        assertEquals(PERIODIC.length(), waitAndRead(a));
+        assertEquals(PERIODIC.length(), waitAndRead(a, WAIT_MS));
 
-        // The reader and writer give their references back as they end, and the first refresh at
-        // which the registry holds the only one drops the controller: Java polls the list.
-        long deadline = System.currentTimeMillis() + WAIT_MS;
-        for (;;) {
-            NativeBolvi.refreshBolviList();
-            assertEquals(new TreeSet<>(Arrays.asList(A)), new TreeSet<>(listed().keySet()));
-            try {
-                NativeBolvi.getSerialNumber(b);
-            } catch (NativeBolviException e) {
-                assertEquals("Invalid native handle. Handle = " + b, e.getMessage());
-                break;
-            }
-            if (System.currentTimeMillis() > deadline) {
-                fail("a dropped controller's handle still works");
-            }
-            Thread.sleep(10);
-        }
+        ControllerKit.refreshUntilDropped(b, Arrays.asList(A), WAIT_MS);
         assertEquals(a, handleOf(A));
 
         sim.replug(B);
@@ -275,6 +206,6 @@ public class UsbfsEndToEndTest {
         assertEquals(0, NativeBolvi.isGhost(fresh));
         NativeBolvi.openQueues(fresh);
         sim.send(B, "<msg>back</msg>");
-        assertEquals("<msg>back</msg>", nextOwnMessage(fresh));
+        assertEquals("<msg>back</msg>", nextOwnMessage(fresh, WAIT_MS));
     }
 }
