@@ -29,6 +29,24 @@ Masked masked(const char* in, int n) {
   return m;
 }
 
+// How many bytes after a "<" complete the exact tag "msg>" (4) or "/msg>" (5), as the tag matcher
+// would see them (7 bits each); 0 for any other form, or when the chunk ends first.
+int exactTagRest(const char* in, int rest) {
+  if (rest >= 8) {
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    word &= 0x7F7F7F7F7F7F7F7Full;
+    // Little-endian images of "/msg>" and "msg>" in the low bytes.
+    constexpr uint64_t kClose = 0x3E67736D2Full, kOpen = 0x3E67736Dull;
+    if ((word & 0xFFFFFFFFFFull) == kClose) return 5;
+    if ((word & 0xFFFFFFFFull) == kOpen) return 4;
+    return 0;
+  }
+  if (rest >= 5 && masked(in, 5) == "/msg>") return 5;
+  if (rest >= 4 && masked(in, 4) == "msg>") return 4;
+  return 0;
+}
+
 // Copies body bytes masked to 7 bits, eight at a time, up to and including the first "<" among
 // whole words that fit in n; returns how many it stored. The rest is left to the byte loop.
 uint32_t copyBodyWords(const char* in, char* out, uint32_t n) {
@@ -190,10 +208,7 @@ int XmlMsgBoxer::frame(char* data, int length) {
     if (msg->matchState == 1 && !msg->closingTag && msg->length + 6 < msg->capacity) {
       // The exact tags "<msg>" and "</msg>" in one step: the same result as matching them
       // byte by byte, which stays for every other form and for tags cut by a chunk.
-      const int rest = length - i;
-      const int taken = rest >= 5 && masked(data + i, 5) == "/msg>"   ? 5
-                        : rest >= 4 && masked(data + i, 4) == "msg>" ? 4
-                                                                     : 0;
+      const int taken = exactTagRest(data + i, length - i);
       if (taken > 0) {
         masked(data + i, taken).copy(msg->buffer + msg->length, static_cast<size_t>(taken));
         msg->length += static_cast<uint32_t>(taken);

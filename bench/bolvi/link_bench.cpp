@@ -55,6 +55,31 @@ void BM_Framing(benchmark::State& state) {
 }
 BENCHMARK(BM_Framing)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
+// The floor under BM_Framing: the same messages without the framing, only what every message
+// costs whatever its bytes (its record, the batched enqueue, the consumer's dequeue and free).
+void BM_FramingFloor(benchmark::State& state) {
+  const size_t msgSize = static_cast<size_t>(state.range(0));
+  XmlMsgQueue q(256);
+  q.open();
+  const std::string text = message(msgSize);
+  const size_t perStream = (1u << 20) / msgSize;
+  constexpr size_t kPerChunk = 1024;
+  const size_t batch = std::max<size_t>(1, kPerChunk / msgSize);
+  std::vector<_EI_MSG*> pending(batch);
+  for (auto _ : state) {
+    for (size_t done = 0; done < perStream; done += batch) {
+      const size_t n = std::min(batch, perStream - done);
+      for (size_t i = 0; i < n; ++i) pending[i] = allocMsgText(text.data(), static_cast<uint32_t>(msgSize));
+      const int taken = q.enqueueMany(pending.data(), static_cast<int>(n));
+      for (size_t i = static_cast<size_t>(taken); i < n; ++i) freeMsg(pending[i]);
+      while (_EI_MSG* msg = q.dequeue()) freeMsg(msg);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * perStream * msgSize));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * perStream));
+}
+BENCHMARK(BM_FramingFloor)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
 // Stamps the moment each non-empty read returns to the reader thread.
 class TimedSimBolvi : public bolvi_sim::SimBolvi {
  public:
