@@ -209,6 +209,29 @@ TEST_F(ObjectsTest, ArraysWrapTheirElements) {
   EXPECT_EQ(back.get(2).get(), 2147483647);
 }
 
+TEST_F(ObjectsTest, ArraysOfBooleansAndFloatsUseTheirOwnKind) {
+  using jace::proxy::types::JFloat;
+  jace::LocalRef flags(env, env->NewBooleanArray(3));
+  const jboolean javaFlags[] = {JNI_FALSE, JNI_TRUE, JNI_FALSE};
+  env->SetBooleanArrayRegion(static_cast<jbooleanArray>(flags.get()), 0, 3, javaFlags);
+  JArray<JBoolean> wrappedFlags(flags.get());
+  ASSERT_EQ(wrappedFlags.length(), 3);
+  EXPECT_TRUE(wrappedFlags.get(1).get());
+  wrappedFlags.set(2, JBoolean(true));
+  jboolean third = JNI_FALSE;
+  env->GetBooleanArrayRegion(static_cast<jbooleanArray>(flags.get()), 2, 1, &third);
+  EXPECT_EQ(third, JNI_TRUE);
+  EXPECT_THROW(wrappedFlags.get(3), jace::proxy::java::lang::IndexOutOfBoundsException);
+
+  JArray<JFloat> measures(std::vector<JFloat>{1.5f, -2.25f});
+  EXPECT_EQ(env->GetObjectRefType(measures.getJavaJniObject()), JNIGlobalRefType);
+  jace::LocalRef floatClass(env, env->FindClass("[F"));
+  EXPECT_TRUE(env->IsInstanceOf(measures.getJavaJniObject(), static_cast<jclass>(floatClass.get())));
+  EXPECT_EQ(measures.get(1).get(), -2.25f);
+  EXPECT_EQ(JArray<JFloat>::staticGetJavaJniClass()->getNameAsType(), "[F");
+  EXPECT_EQ(JArray<JBoolean>::staticGetJavaJniClass()->getNameAsType(), "[Z");
+}
+
 TEST_F(ObjectsTest, ClassObjectsKeepOneGlobalReference) {
   const jace::JClass* pod = Pod::staticGetJavaJniClass();
   EXPECT_EQ(pod, Pod::staticGetJavaJniClass());
