@@ -59,11 +59,9 @@ jobject JObject::newObject(const JArguments& arguments) const {
     throw JNIException("JConstructor::newObject\nUnable to make room for a local reference.");
   }
   jobject made = env->NewObjectA(javaClass, ctor, values.data());
-  if (env->ExceptionCheck()) {
-    env->PopLocalFrame(nullptr);
-    helper::catchAndThrow();
-  }
-  made = env->PopLocalFrame(made);
+  const bool thrown = env->ExceptionCheck() == JNI_TRUE;
+  made = env->PopLocalFrame(thrown ? nullptr : made);
+  if (thrown) helper::catchAndThrow();
   if (made == nullptr) throw JNIException("JConstructor::newObject\nUnable to create an object of " + cls->getName());
   return made;
 }
