@@ -1,6 +1,6 @@
 #pragma once
-// Proxy of a Java array of T (a proxy class, String or JInt). Its class object ("[" + the element's
-// type) is made on first use.
+// Proxy of a Java array of T (a proxy class, String, JInt, JBoolean or JFloat). Its class object ("[" +
+// the element's type) is made on first use.
 
 #include <jni.h>
 
@@ -12,6 +12,8 @@
 #include "jace/JNIHelper.h"
 #include "jace/LocalRef.h"
 #include "jace/proxy/java/lang/Object.h"
+#include "jace/proxy/types/JBoolean.h"
+#include "jace/proxy/types/JFloat.h"
 #include "jace/proxy/types/JInt.h"
 
 namespace jace {
@@ -33,21 +35,27 @@ struct ArrayAccess {
   }
 };
 
-template <>
-struct ArrayAccess<proxy::types::JInt> {
-  static jobject make(JNIEnv* env, jsize length) { return env->NewIntArray(length); }
-  static proxy::types::JInt get(JNIEnv* env, jobject array, jsize index) {
-    jint value = 0;
-    env->GetIntArrayRegion(static_cast<jintArray>(array), index, 1, &value);
-    helper::catchAndThrow();
-    return proxy::types::JInt(value);
+// Arrays of a primitive type: the JNI functions of their own kind; the object ones must never see them.
+#define JACE_PRIMITIVE_ARRAY(R, C, Kind)                                                    \
+  template <>                                                                              \
+  struct ArrayAccess<R> {                                                                  \
+    static jobject make(JNIEnv* env, jsize length) { return env->New##Kind##Array(length); } \
+    static R get(JNIEnv* env, jobject array, jsize index) {                                \
+      C value{};                                                                           \
+      env->Get##Kind##ArrayRegion(static_cast<C##Array>(array), index, 1, &value);         \
+      helper::catchAndThrow();                                                             \
+      return R(value);                                                                     \
+    }                                                                                      \
+    static void set(JNIEnv* env, jobject array, jsize index, const R& value) {             \
+      C cell = value;                                                                      \
+      env->Set##Kind##ArrayRegion(static_cast<C##Array>(array), index, 1, &cell);          \
+      helper::catchAndThrow();                                                             \
+    }                                                                                      \
   }
-  static void set(JNIEnv* env, jobject array, jsize index, const proxy::types::JInt& value) {
-    jint cell = value;
-    env->SetIntArrayRegion(static_cast<jintArray>(array), index, 1, &cell);
-    helper::catchAndThrow();
-  }
-};
+JACE_PRIMITIVE_ARRAY(proxy::types::JInt, jint, Int);
+JACE_PRIMITIVE_ARRAY(proxy::types::JBoolean, jboolean, Boolean);
+JACE_PRIMITIVE_ARRAY(proxy::types::JFloat, jfloat, Float);
+#undef JACE_PRIMITIVE_ARRAY
 
 }  // namespace detail
 

@@ -30,15 +30,28 @@ namespace {
 std::atomic<JavaVM*> gVm{nullptr};
 std::atomic<bool> gExiting{false};
 
-// Created once, never destroyed: the key's destructor detaches the threads attach() attached.
+// Created once: the key's destructor detaches the threads attach() attached.
 pthread_key_t gDetachKey;
 pthread_once_t gDetachKeyOnce = PTHREAD_ONCE_INIT;
+std::atomic<bool> gDetachKeyMade{false};
 
 void detachAtThreadEnd(void* vm) {
   if (vm != nullptr && !gExiting.load()) static_cast<JavaVM*>(vm)->DetachCurrentThread();
 }
 
-void makeDetachKey() { pthread_key_create(&gDetachKey, &detachAtThreadEnd); }
+void makeDetachKey() {
+  if (pthread_key_create(&gDetachKey, &detachAtThreadEnd) == 0) gDetachKeyMade.store(true);
+}
+
+// When the library is unloaded its hook goes with it: a thread it attached that ends later would
+// jump into code that is gone. Such threads stay attached instead (at process exit nothing is
+// detached anyway).
+struct DetachKeyRelease {
+  ~DetachKeyRelease() {
+    if (gDetachKeyMade.exchange(false)) pthread_key_delete(gDetachKey);
+  }
+};
+DetachKeyRelease gDetachKeyRelease;
 
 void markExiting() { gExiting.store(true); }
 
@@ -130,7 +143,7 @@ JNIEnv* attach() {
     pthread_once(&gDetachKeyOnce, &makeDetachKey);
     result = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
     if (result == JNI_OK) {
-      pthread_setspecific(gDetachKey, vm);
+      if (gDetachKeyMade.load()) pthread_setspecific(gDetachKey, vm);
       return env;
     }
   }

@@ -44,18 +44,24 @@ jobject JObject::newObject(const JArguments& arguments) const {
   const JClass* cls = getJavaJniClass();
   std::string signature = "(" + arguments.signatureTypes() + ")V";
   JNIEnv* env = helper::attach();
-  jmethodID ctor = env->GetMethodID(cls->getClass(), "<init>", signature.c_str());
+  jclass javaClass = cls->getClass();
+  jmethodID ctor = env->GetMethodID(javaClass, "<init>", signature.c_str());
   if (ctor == nullptr) {
     env->ExceptionClear();
     throw JNIException("JConstructor::getMethodID\nUnable to find a constructor for " + cls->getName() +
                        "\nThe signature is <" + signature + ">");
   }
   std::vector<jvalue> values = arguments.asJniValues();
-  jobject made = env->NewObjectA(cls->getClass(), ctor, values.data());
-  if (env->ExceptionCheck()) {
-    helper::deleteLocalRef(env, made);
+  // A constructor that throws leaves the VM's own local reference to the object it allocated behind,
+  // out of our reach: the frame takes it away.
+  if (env->PushLocalFrame(1) != JNI_OK) {
     helper::catchAndThrow();
+    throw JNIException("JConstructor::newObject\nUnable to make room for a local reference.");
   }
+  jobject made = env->NewObjectA(javaClass, ctor, values.data());
+  const bool thrown = env->ExceptionCheck() == JNI_TRUE;
+  made = env->PopLocalFrame(thrown ? nullptr : made);
+  if (thrown) helper::catchAndThrow();
   if (made == nullptr) throw JNIException("JConstructor::newObject\nUnable to create an object of " + cls->getName());
   return made;
 }

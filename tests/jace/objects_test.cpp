@@ -4,18 +4,23 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "jace/JArray.h"
+#include "jace/JMethod.h"
 #include "jace/JNIException.h"
+#include "jace/proxy/java/io/IOException.h"
 #include "jace/proxy/java/lang/IndexOutOfBoundsException.h"
 #include "lumoraLib/proxies/Bolvi.h"
 #include "lumoraLib/proxies/Cam.h"
 #include "lumoraLib/proxies/Cognit.h"
 #include "lumoraLib/proxies/Digout.h"
+#include "lumoraLib/proxies/DrlGhostException.h"
 #include "lumoraLib/proxies/Lumora.h"
 #include "lumoraLib/proxies/MorvekConnection.h"
 #include "lumoraLib/proxies/Pod.h"
@@ -204,6 +209,29 @@ TEST_F(ObjectsTest, ArraysWrapTheirElements) {
   EXPECT_EQ(back.get(2).get(), 2147483647);
 }
 
+TEST_F(ObjectsTest, ArraysOfBooleansAndFloatsUseTheirOwnKind) {
+  using jace::proxy::types::JFloat;
+  jace::LocalRef flags(env, env->NewBooleanArray(3));
+  const jboolean javaFlags[] = {JNI_FALSE, JNI_TRUE, JNI_FALSE};
+  env->SetBooleanArrayRegion(static_cast<jbooleanArray>(flags.get()), 0, 3, javaFlags);
+  JArray<JBoolean> wrappedFlags(flags.get());
+  ASSERT_EQ(wrappedFlags.length(), 3);
+  EXPECT_TRUE(wrappedFlags.get(1).get());
+  wrappedFlags.set(2, JBoolean(true));
+  jboolean third = JNI_FALSE;
+  env->GetBooleanArrayRegion(static_cast<jbooleanArray>(flags.get()), 2, 1, &third);
+  EXPECT_EQ(third, JNI_TRUE);
+  EXPECT_THROW(wrappedFlags.get(3), jace::proxy::java::lang::IndexOutOfBoundsException);
+
+  JArray<JFloat> measures(std::vector<JFloat>{1.5f, -2.25f});
+  EXPECT_EQ(env->GetObjectRefType(measures.getJavaJniObject()), JNIGlobalRefType);
+  jace::LocalRef floatClass(env, env->FindClass("[F"));
+  EXPECT_TRUE(env->IsInstanceOf(measures.getJavaJniObject(), static_cast<jclass>(floatClass.get())));
+  EXPECT_EQ(measures.get(1).get(), -2.25f);
+  EXPECT_EQ(JArray<JFloat>::staticGetJavaJniClass()->getNameAsType(), "[F");
+  EXPECT_EQ(JArray<JBoolean>::staticGetJavaJniClass()->getNameAsType(), "[Z");
+}
+
 TEST_F(ObjectsTest, ClassObjectsKeepOneGlobalReference) {
   const jace::JClass* pod = Pod::staticGetJavaJniClass();
   EXPECT_EQ(pod, Pod::staticGetJavaJniClass());
@@ -282,6 +310,52 @@ TEST_F(ObjectsTest, ThreadsCallingFromCAreAttachedAndDetachedAgain) {
   }
   EXPECT_EQ(good.load(), 200);
   EXPECT_EQ(javaThreadCount(), before);
+}
+
+// Threads attached from C never return to Java, so nothing but the layer frees their local
+// references: every kind of call, its failures included, runs on such a thread more often than the
+// VM's local capacity allows (-Xcheck:jni reports an excess).
+TEST_F(ObjectsTest, EveryKindOfCallFromACThreadReleasesItsLocalReferences) {
+  Pod pod = made<Pod>("com.dralo.lumora.Pod");
+  Bolvi bolvi = made<Bolvi>("com.dralo.lumora.Bolvi");
+  jace::LocalRef pods(env, makeArray("com.dralo.lumora.Pod", 3));
+  setResult("Bolvi.getPods", pods.get());
+  failWith("Pod.pause", "drl.lumoratest.VanishedPodException", "gone");
+  failWith("Pod.getId", "java.lang.Error", "deep");
+  failWith("Lumora.<init>", "java.io.IOException", "no hub");
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"exception to its proxy", [&] { EXPECT_THROW(pod.pause(), jace::proxy::com::dralo::DrlGhostException); }},
+      {"exception text", [&] {
+         try {
+           pod.getId();
+         } catch (const std::exception& e) {
+           EXPECT_STREQ(e.what(), "java.lang.Error: deep");
+         }
+       }},
+      {"constructor that throws", [] { EXPECT_THROW(Lumora{String("app")}, jace::proxy::java::io::IOException); }},
+      {"constructor", [] { EXPECT_FALSE(Cognit().isNull()); }},
+      {"object result", [&] { EXPECT_TRUE(pod.getBolvi().isNull()); }},
+      {"static call", [] { EXPECT_EQ(Lumora::getLumoraVersion().getCString(), "Lumora.getLumoraVersion"); }},
+      {"static fields", [] {
+         EXPECT_EQ(Lumora::LUMORA_VER_STR().getCString(), "Lumora.LUMORA_VER_STR");
+         EXPECT_EQ(Sensor::TYPE_ADC().get(), javaHash("Sensor.TYPE_ADC"));
+       }},
+      {"text both ways", [] { EXPECT_EQ(String("t\xC3\xBCr").getCString(), "t\xC3\xBCr"); }},
+      {"array elements", [&] {
+         JArray<Pod> array = bolvi.getPods();
+         EXPECT_FALSE(array.get(1).isNull());
+         EXPECT_THROW(array.get(7), jace::proxy::java::lang::IndexOutOfBoundsException);
+         EXPECT_EQ(JArray<JInt>(std::vector<JInt>{4, 5}).get(1).get(), 5);
+       }},
+      {"missing method", [&] { EXPECT_THROW(jace::callMethod<JInt>(pod, "missing"), jace::JNIException); }},
+      {"missing class", [] { EXPECT_THROW(jace::JClassImpl("drl/lumoratest/Gone").getClass(), jace::JNIException); }},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.first);
+    std::thread([&] {
+      for (int i = 0; i < 50; ++i) call.second();
+    }).join();
+  }
 }
 
 TEST_F(ObjectsTest, SixteenThreadsMakeTheFirstLookupOfOneClassAtOnce) {
