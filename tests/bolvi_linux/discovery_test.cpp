@@ -405,19 +405,16 @@ TEST_F(DiscoveryDeathTest, UsbfsRootGoneAfterStart) {
       "after initialization.\n");
 }
 
-// A root that is there but cannot be opened for want of descriptors is a passing condition.
+// A root that is there but cannot be opened for want of descriptors is a passing condition. The
+// simulation answers the root's open with EMFILE: exhausting the process's descriptors for real
+// also starves the sanitizers' runtime, which then reports faults of its own.
 TEST_F(DiscoveryDeathTest, OutOfDescriptorsIsNotARootGone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   attachQuiet("A");
   ASSERT_EQ(bdvStartup(), 1);
   EXPECT_EXIT(
       {
-        struct rlimit limit;
-        getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 64;
-        setrlimit(RLIMIT_NOFILE, &limit);
-        while (dup(2) >= 0) {
-        }
+        sim().failRootOpen(EMFILE);
         gDevicesMtime = 0;
         bdvRefreshList();
         fprintf(stderr, "still running\n");
