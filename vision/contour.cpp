@@ -168,9 +168,8 @@ int ulq_edgetrace(ULQIMAGE* object, ULQIMAGE* scratch, int32_t* list, int32_t ca
   *count = 0;
   const std::size_t n = static_cast<std::size_t>(object->pixel_count);
   Follower f{object->pixels.get(), scratch->pixels.get(), object->width, object->height};
-  for (std::size_t i = 0; i < n; ++i) {
-    if (f.object[i] != 0) f.object[i] = kObject;
-  }
+  // Written as a store to every pixel so that it vectorises; zeros stay zeros.
+  for (std::size_t i = 0; i < n; ++i) f.object[i] = f.object[i] != 0 ? kObject : 0;
   std::memset(f.scratch, 0, n);
   if (start < 0 || static_cast<std::size_t>(start) >= n || f.object[start] != kObject ||
       f.countsFrom(start, 6) || capacity < 1) {
