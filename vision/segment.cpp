@@ -147,6 +147,26 @@ void surfaceRow(int n, std::size_t width, const float* const* term, const float*
   }
 }
 
+// The grey value of each pixel of a block: the weighted sum of its three bytes, over 3.
+inline __attribute__((always_inline)) void greyBlock(const unsigned char* triple, int32_t size, float w0,
+                                                     float w1, float w2, float* grey) {
+  for (int32_t i = 0; i < size; ++i) {
+    grey[i] = w0 * static_cast<float>(triple[3 * i]) + w1 * static_cast<float>(triple[3 * i + 1]) +
+              w2 * static_cast<float>(triple[3 * i + 2]);
+  }
+  for (int32_t i = 0; i < size; ++i) grey[i] = grey[i] / 3.0f;
+}
+
+__attribute__((target("avx2"))) void greyBlockAvx2(const unsigned char* triple, int32_t size, float w0, float w1,
+                                                   float w2, float* grey) {
+  greyBlock(triple, size, w0, w1, w2, grey);
+}
+
+bool haveAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
 // The sums A[i][j] of the normal equations (t_i / N) t_j depend on the image's size and the
 // order alone; the last few are kept, so a stream of frames of one size sums only the right-hand
 // side b[i], (t_i / N) p, per frame.
@@ -419,23 +439,19 @@ int drl_segment_image(const ULQIMAGE* colour, ULQIMAGE* out, int invert, int ord
   const int32_t n = colour->pixel_count;
   const unsigned char* c = colour->pixels.get();
   unsigned char* o = out->pixels.get();
-  // The weighted bytes come from tables (the same products); the sums, the division and the
-  // conversion go a block of pixels at a time so that they vectorise.
-  float weighted[3][256];
-  for (int v = 0; v < 256; ++v) {
-    weighted[0][v] = w0 * static_cast<float>(v);
-    weighted[1][v] = w1 * static_cast<float>(v);
-    weighted[2][v] = w2 * static_cast<float>(v);
-  }
+  // The grey values go a block of pixels at a time so that the products, sums and the
+  // division vectorise.
   constexpr int32_t kBlock = 256;
   float grey[kBlock];
+  const bool avx2 = haveAvx2();
   for (int32_t start = 0; start < n; start += kBlock) {
     const int32_t size = n - start < kBlock ? n - start : kBlock;
     const unsigned char* triple = c + 3 * static_cast<std::size_t>(start);
-    for (int32_t i = 0; i < size; ++i) {
-      grey[i] = weighted[0][triple[3 * i]] + weighted[1][triple[3 * i + 1]] + weighted[2][triple[3 * i + 2]];
+    if (avx2) {
+      greyBlockAvx2(triple, size, w0, w1, w2, grey);
+    } else {
+      greyBlock(triple, size, w0, w1, w2, grey);
     }
-    for (int32_t i = 0; i < size; ++i) grey[i] = grey[i] / 3.0f;
     unsigned char* block = o + start;
     ulq_to_bytes(grey, static_cast<std::size_t>(size), block);
     if (invert < 0) {
@@ -464,9 +480,16 @@ int drl_segment_image(const ULQIMAGE* colour, ULQIMAGE* out, int invert, int ord
   float t = k * deviation + mean;
   if (t > 255.0f) t = 255.0f;
   if (!(t > 0.0f)) t = 1.0f;
-  unsigned char binary[256];
-  for (int v = 0; v < 256; ++v) binary[v] = static_cast<float>(v) >= t ? 255 : 0;
-  for (int32_t i = 0; i < n; ++i) o[i] = binary[o[i]];
+  // v >= t holds from the first byte value that reaches t on (the bytes grow with their value),
+  // so a comparison of bytes replaces the table of v >= t.
+  int first = 0;
+  while (first < 256 && !(static_cast<float>(first) >= t)) ++first;
+  if (first == 256) {
+    std::memset(o, 0, static_cast<std::size_t>(n));
+  } else {
+    const unsigned char low = static_cast<unsigned char>(first);
+    for (int32_t i = 0; i < n; ++i) o[i] = o[i] >= low ? 255 : 0;
+  }
   std::vector<int32_t> queue(static_cast<std::size_t>(n));
   ulq_remove_clutter(min_size, max_size, queue, out);
   return 0;
