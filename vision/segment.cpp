@@ -225,6 +225,8 @@ void accumulateValues(int n, std::size_t width, const float* left, const unsigne
     case 3: accumulateValues<3>(width, left, p, b); return;
     case 6: accumulateValues<6>(width, left, p, b); return;
     case 10: accumulateValues<10>(width, left, p, b); return;
+    case 15: accumulateValues<15>(width, left, p, b); return;
+    case 21: accumulateValues<21>(width, left, p, b); return;
     default:
       for (std::size_t c = 0; c < width; ++c) {
         const float v = static_cast<float>(p[c]);
