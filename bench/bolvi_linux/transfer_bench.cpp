@@ -168,10 +168,12 @@ BENCHMARK(BM_BareSubmitPollReap);
 // after the other in every iteration, each timed on its own, so that all three see the same
 // state of the machine. driver_ns, bare_ns and shaped_ns are the means per write; ratio is
 // driver / bare, shaped_ratio shaped / bare (what those steps alone cost over the floor).
+// Argument 0 wakes the simulation's clock again, to show what it adds.
 void BM_bdvWriteVsBare(benchmark::State& state) {
   Session s;
   BareDevice bare;
   if (!bare.ok()) state.SkipWithError("open failed");
+  if (state.range(0) == 0) UsbfsSim::instance().holdClock(false);
   using Clock = std::chrono::steady_clock;
   Clock::duration driver{}, floor{}, shaped{};
   for (auto _ : state) {
@@ -195,7 +197,7 @@ void BM_bdvWriteVsBare(benchmark::State& state) {
   state.counters["ratio"] = floor.count() > 0 ? mean(driver) / mean(floor) : 0.0;
   state.counters["shaped_ratio"] = floor.count() > 0 ? mean(shaped) / mean(floor) : 0.0;
 }
-BENCHMARK(BM_bdvWriteVsBare)->Repetitions(5);
+BENCHMARK(BM_bdvWriteVsBare)->ArgName("clock_held")->Arg(1)->Arg(0)->Repetitions(5);
 
 }  // namespace
 
