@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/DrlFatalException.h"
+#include "vision/cpu_features.h"
 #include "vision/ulq_ops.h"
 
 namespace drl::vision {
@@ -157,14 +158,9 @@ inline __attribute__((always_inline)) void greyBlock(const unsigned char* triple
   for (int32_t i = 0; i < size; ++i) grey[i] = grey[i] / 3.0f;
 }
 
-__attribute__((target("avx2"))) void greyBlockAvx2(const unsigned char* triple, int32_t size, float w0, float w1,
+DRL_VISION_TARGET("avx2") void greyBlockAvx2(const unsigned char* triple, int32_t size, float w0, float w1,
                                                    float w2, float* grey) {
   greyBlock(triple, size, w0, w1, w2, grey);
-}
-
-bool haveAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
 }
 
 // The sums A[i][j] of the normal equations (t_i / N) t_j depend on the image's size and the
@@ -445,7 +441,7 @@ int drl_segment_image(const ULQIMAGE* colour, ULQIMAGE* out, int invert, int ord
   // division vectorise.
   constexpr int32_t kBlock = 256;
   float grey[kBlock];
-  const bool avx2 = haveAvx2();
+  const bool avx2 = cpuHasAvx2();
   for (int32_t start = 0; start < n; start += kBlock) {
     const int32_t size = n - start < kBlock ? n - start : kBlock;
     const unsigned char* triple = c + 3 * static_cast<std::size_t>(start);

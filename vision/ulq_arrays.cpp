@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/DrlFatalException.h"
+#include "vision/cpu_features.h"
 
 namespace drl::vision {
 
@@ -97,7 +98,7 @@ int dotShifts(int n, int s0, const float* ext, const float* reference, float* do
 }
 
 // The same eight lanes wide, where the processor has AVX.
-__attribute__((target("avx"))) int dotShiftsAvx(int n, int s0, const float* ext, const float* reference,
+DRL_VISION_TARGET("avx") int dotShiftsAvx(int n, int s0, const float* ext, const float* reference,
                                                 float* dot, float* rdot) {
   for (; s0 + 32 <= n; s0 += 32) dotBlock<Lanes8, 4>(n, s0, ext, reference, dot, rdot);
   for (; s0 + 8 <= n; s0 += 8) dotBlock<Lanes8, 1>(n, s0, ext, reference, dot, rdot);
@@ -114,13 +115,8 @@ inline __attribute__((always_inline)) void squareSums(int n, const float* ext, f
   }
 }
 
-__attribute__((target("avx"))) void squareSumsAvx(int n, const float* ext, float* pp, float* rpp) {
+DRL_VISION_TARGET("avx") void squareSumsAvx(int n, const float* ext, float* pp, float* rpp) {
   squareSums(n, ext, pp, rpp);
-}
-
-bool haveAvx() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  return avx;
 }
 
 }  // namespace
@@ -137,7 +133,7 @@ void UlqCorrelator::prepare(int count, const float* values) {
   // the loops over the shifts are the inner ones only so that they vectorise.
   for (int k = 0; k < 2 * n; ++k) ext_[k] = values[k < n ? k : k - n];
   for (int s = 0; s < n; ++s) pp_[s] = rpp_[s] = 0.0f;
-  if (haveAvx()) {
+  if (cpuHasAvx()) {
     squareSumsAvx(n, ext_, pp_, rpp_);
   } else {
     squareSums(n, ext_, pp_, rpp_);
@@ -152,7 +148,7 @@ float UlqCorrelator::correlate(const float* reference) {
   float* dot = dot_;
   float* rdot = rdot_;
   int s0 = 0;
-  if (haveAvx()) s0 = dotShiftsAvx(n, s0, ext_, reference, dot, rdot);
+  if (cpuHasAvx()) s0 = dotShiftsAvx(n, s0, ext_, reference, dot, rdot);
   s0 = dotShifts(n, s0, ext_, reference, dot, rdot);
   for (int s = s0; s < n; ++s) {
     float d = 0.0f;

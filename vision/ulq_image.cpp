@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/DrlFatalException.h"
+#include "vision/cpu_features.h"
 
 namespace drl::vision {
 
@@ -147,15 +148,14 @@ inline __attribute__((always_inline)) void toBytes(const float* values, std::siz
 
 // Narrowing the converted values to bytes takes packing instructions that the x86-64 baseline
 // lacks; with AVX2 the conversion runs eight values at a time.
-__attribute__((target("avx2"))) void toBytesAvx2(const float* values, std::size_t count, unsigned char* out) {
+DRL_VISION_TARGET("avx2") void toBytesAvx2(const float* values, std::size_t count, unsigned char* out) {
   toBytes(values, count, out);
 }
 
 }  // namespace
 
 void ulq_to_bytes(const float* values, std::size_t count, unsigned char* out) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (cpuHasAvx2()) {
     toBytesAvx2(values, count, out);
   } else {
     toBytes(values, count, out);
