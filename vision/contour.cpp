@@ -278,9 +278,8 @@ int ulq_pdf_function(ULQIMAGE* object, ULQIMAGE* scratch, int32_t* list, int32_t
   f.range.first = std::max<int32_t>(f.range.first, 0);
   f.range.last = std::min<int32_t>(f.range.last, object->width - 1);
   ulq_pdf_deltas(options.connectivity, object->width, &f.deltas);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (f.object[i] != 0) f.object[i] = kObject;
-  }
+  // Written as a store to every pixel so that it vectorises; zeros stay zeros.
+  for (std::size_t i = 0; i < n; ++i) f.object[i] = f.object[i] != 0 ? kObject : 0;
   std::memset(f.scratch, 0, n);
   if (start < 0 || static_cast<std::size_t>(start) >= n || f.object[start] != kObject ||
       !f.inside(start % object->width, start / object->width) ||

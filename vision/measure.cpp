@@ -84,6 +84,23 @@ void invariants(const RawMoments& r, double xm, double ym, double* phi) {
   phi[6] = (3.0 * e21 - e30) * a * (a * a - 3.0 * b * b) + (3.0 * e12 - e30) * b * (3.0 * a * a - b * b);
 }
 
+// The ellipse is drawn at the same 3600 angles for every object (from 0 in steps of 0.0017453,
+// summed in float): their cosines and sines are computed once.
+struct EllipseAngles {
+  std::vector<float> cosine, sine;
+  EllipseAngles() {
+    for (float alpha = 0.0f; alpha < 6.2831855f; alpha += 0.0017453f) {
+      cosine.push_back(std::cos(alpha));
+      sine.push_back(std::sin(alpha));
+    }
+  }
+};
+
+const EllipseAngles& ellipseAngles() {
+  static const EllipseAngles angles;
+  return angles;
+}
+
 void clipBox(const ULQIMAGE* image, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
   if (*x0 < 0) *x0 = 0;
   if (*y0 < 0) *y0 = 0;
@@ -282,11 +299,12 @@ void ulq_features(float* features, const ULQIMAGE* object, ULQIMAGE* contour, in
   if (e != 0.0f) {
     const float p = std::sqrt(b * b * (1.0f - e * e) / (4.0f * e * e));
     const float f = std::sqrt(std::fabs(a * a - b * b));
-    for (float alpha = 0.0f; alpha < 6.2831855f; alpha += 0.0017453f) {
-      const float ca = std::cos(alpha);
+    const EllipseAngles& angles = ellipseAngles();
+    for (std::size_t k = 0; k < angles.cosine.size(); ++k) {
+      const float ca = angles.cosine[k];
       const float rho = 2.0f * e * p / (1.0f - e * ca);
       const float u = rho * ca - f;
-      const float v = rho * std::sin(alpha);
+      const float v = rho * angles.sine[k];
       setPixel(contour, c * u + s * v + centre_x, centre_y - (-s * u + c * v));
     }
   }

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "support/DrlFatalException.h"
+#include "vision/cpu_features.h"
 #include "vision/ulq_ops.h"
 
 namespace drl::vision {
@@ -115,6 +119,118 @@ inline void accumulatePixel(int n, int vectors, const float* left, std::size_t s
   }
 }
 
+// f[c] = 0 + s_0 t_0[c] + s_1 t_1[c] + ... in term order, pixel by pixel; for a fixed number of
+// terms the whole sum of a pixel stays in a register.
+template <int N>
+void surfaceRow(std::size_t width, const float* const* term, const float* solution, float* f) {
+  for (std::size_t c = 0; c < width; ++c) {
+    float v = 0.0f;
+    for (int t = 0; t < N; ++t) v += solution[t] * term[t][c];
+    f[c] = v;
+  }
+}
+
+void surfaceRow(int n, std::size_t width, const float* const* term, const float* solution, float* f) {
+  switch (n) {
+    case 1: surfaceRow<1>(width, term, solution, f); return;
+    case 3: surfaceRow<3>(width, term, solution, f); return;
+    case 6: surfaceRow<6>(width, term, solution, f); return;
+    case 10: surfaceRow<10>(width, term, solution, f); return;
+    case 15: surfaceRow<15>(width, term, solution, f); return;
+    case 21: surfaceRow<21>(width, term, solution, f); return;
+    default:
+      std::fill(f, f + width, 0.0f);
+      for (int t = 0; t < n; ++t) {
+        const float coefficient = solution[t];
+        const float* tt = term[t];
+        for (std::size_t c = 0; c < width; ++c) f[c] += coefficient * tt[c];
+      }
+  }
+}
+
+// The grey value of each pixel of a block: the weighted sum of its three bytes, over 3.
+inline __attribute__((always_inline)) void greyBlock(const unsigned char* triple, int32_t size, float w0,
+                                                     float w1, float w2, float* grey) {
+  for (int32_t i = 0; i < size; ++i) {
+    grey[i] = w0 * static_cast<float>(triple[3 * i]) + w1 * static_cast<float>(triple[3 * i + 1]) +
+              w2 * static_cast<float>(triple[3 * i + 2]);
+  }
+  for (int32_t i = 0; i < size; ++i) grey[i] = grey[i] / 3.0f;
+}
+
+DRL_VISION_TARGET("avx2") void greyBlockAvx2(const unsigned char* triple, int32_t size, float w0, float w1,
+                                                   float w2, float* grey) {
+  greyBlock(triple, size, w0, w1, w2, grey);
+}
+
+// The sums A[i][j] of the normal equations (t_i / N) t_j depend on the image's size and the
+// order alone; the last few are kept, so a stream of frames of one size sums only the right-hand
+// side b[i], (t_i / N) p, per frame.
+class NormalMatrices {
+ public:
+  std::shared_ptr<const std::vector<float>> find(int32_t width, int32_t height, int order) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Entry& e : entries_) {
+      if (e.width == width && e.height == height && e.order == order) return e.sums;
+    }
+    return nullptr;
+  }
+  void keep(int32_t width, int32_t height, int order, std::vector<float> sums) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (entries_.size() == kKept) entries_.pop_back();
+    entries_.push_front(Entry{width, height, order, std::make_shared<const std::vector<float>>(std::move(sums))});
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Entry {
+    int32_t width, height;
+    int order;
+    std::shared_ptr<const std::vector<float>> sums;
+  };
+  std::mutex lock_;
+  std::deque<Entry> entries_;
+};
+
+NormalMatrices& normalMatrices() {
+  static NormalMatrices matrices;
+  return matrices;
+}
+
+// b[i] += left[i * width + c] * p[c] for the pixels of one row in column order, N sums at once.
+// Kept out of line: inlined, its N row pointers would compete for registers with the caller's.
+template <int N>
+__attribute__((noinline)) void accumulateValues(std::size_t width, const float* left, const unsigned char* p,
+                                                float* b) {
+  const float* rows[N];
+  float local[N];
+  for (int i = 0; i < N; ++i) {
+    rows[i] = left + static_cast<std::size_t>(i) * width;
+    local[i] = b[i];
+  }
+  for (std::size_t c = 0; c < width; ++c) {
+    const float v = static_cast<float>(p[c]);
+    for (int i = 0; i < N; ++i) local[i] += rows[i][c] * v;
+  }
+  for (int i = 0; i < N; ++i) b[i] = local[i];
+}
+
+void accumulateValues(int n, std::size_t width, const float* left, const unsigned char* p, float* b) {
+  switch (n) {
+    case 1: accumulateValues<1>(width, left, p, b); return;
+    case 3: accumulateValues<3>(width, left, p, b); return;
+    case 6: accumulateValues<6>(width, left, p, b); return;
+    case 10: accumulateValues<10>(width, left, p, b); return;
+    case 15: accumulateValues<15>(width, left, p, b); return;
+    case 21: accumulateValues<21>(width, left, p, b); return;
+    default:
+      for (std::size_t c = 0; c < width; ++c) {
+        const float v = static_cast<float>(p[c]);
+        for (int i = 0; i < n; ++i) b[i] += left[static_cast<std::size_t>(i) * width + c] * v;
+      }
+  }
+}
+
 constexpr int vectorsFor(int n) { return (n + 1 + kLanes - 1) / kLanes; }
 
 // The sums of one image row, pixel by pixel in column order (the order of a plain loop), for a
@@ -160,11 +276,13 @@ int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, const f
   std::vector<float> terms(w * n);
   std::vector<const float*> term(static_cast<std::size_t>(n));
   std::vector<bool> x_only(static_cast<std::size_t>(n));
+  std::vector<bool> y_only(static_cast<std::size_t>(n));
   {
     int t = 0;
     for (int deg = 0; deg <= order; ++deg) {
       for (int j = 0; j <= deg; ++j, ++t) {
         x_only[t] = j == 0;
+        y_only[t] = j == deg && j > 0;
         term[t] = j == 0 ? &xpow[static_cast<std::size_t>(deg) * w] : &terms[static_cast<std::size_t>(t) * w];
       }
     }
@@ -176,6 +294,12 @@ int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, const f
         if (j == 0) continue;
         const float* xp = &xpow[static_cast<std::size_t>(deg - j) * w];
         float* out = &terms[static_cast<std::size_t>(t) * w];
+        if (j == deg) {  // x^0 is 1 in every column: one value along the row
+          float v = clampPower(1.0f * y);
+          for (int k = 1; k < j; ++k) v = clampPower(v * y);
+          std::fill(out, out + w, v);
+          continue;
+        }
         for (std::size_t c = 0; c < w; ++c) out[c] = clampPower(xp[c] * y);
         for (int k = 1; k < j; ++k) {
           for (std::size_t c = 0; c < w; ++c) out[c] = clampPower(out[c] * y);
@@ -190,12 +314,7 @@ int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, const f
     std::vector<float> f(w);
     for (int32_t r = 0; r < height; ++r, y += 1.0f) {
       rowTerms(y);
-      std::fill(f.begin(), f.end(), 0.0f);
-      for (int t = 0; t < n; ++t) {
-        const float coefficient = solution[t];
-        const float* tt = term[t];
-        for (std::size_t c = 0; c < w; ++c) f[c] += coefficient * tt[c];
-      }
+      surfaceRow(n, w, term.data(), solution, f.data());
       const unsigned char* p = s + static_cast<std::size_t>(r) * w;
       unsigned char* out = d + static_cast<std::size_t>(r) * w;
       if (mode == 2) {
@@ -208,29 +327,55 @@ int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, const f
     return 0;
   }
 
-  const int vectors = vectorsFor(n);
   const float count = static_cast<float>(width) * static_cast<float>(height);
-  const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
-  std::vector<Lanes> acc(static_cast<std::size_t>(n) * vectors, zero);
-  const std::size_t stride = static_cast<std::size_t>(vectors) * kLanes;
-  std::vector<float> right(w * stride, 0.0f);  // by column: terms, value, zeros
-  std::vector<float> left(w * n);              // t_i / N by term, then column
-  // The x-only entries of both never change.
+  std::vector<float> left(w * n);  // t_i / N by term, then column
+  // The x-only entries never change; a term of y alone is one value along a row (x^0 is 1 in
+  // every column), so it is divided once per row.
   for (int t = 0; t < n; ++t) {
     if (!x_only[t]) continue;
-    for (std::size_t c = 0; c < w; ++c) {
-      right[c * stride + t] = term[t][c];
-      left[static_cast<std::size_t>(t) * w + c] = term[t][c] / count;
-    }
+    for (std::size_t c = 0; c < w; ++c) left[static_cast<std::size_t>(t) * w + c] = term[t][c] / count;
   }
-  for (int32_t r = 0; r < height; ++r, y += 1.0f) {
-    rowTerms(y);
-    const unsigned char* p = s + static_cast<std::size_t>(r) * w;
+  const auto rowLeft = [&]() {
     for (int t = 0; t < n; ++t) {
       if (x_only[t]) continue;
       const float* tt = term[t];
       float* lt = &left[static_cast<std::size_t>(t) * w];
-      for (std::size_t c = 0; c < w; ++c) lt[c] = tt[c] / count;
+      if (y_only[t]) {
+        std::fill(lt, lt + w, tt[0] / count);
+      } else {
+        for (std::size_t c = 0; c < w; ++c) lt[c] = tt[c] / count;
+      }
+    }
+  };
+  float* b = work + static_cast<std::size_t>(n) * n;
+  const std::shared_ptr<const std::vector<float>> known = normalMatrices().find(width, height, order);
+  if (known != nullptr) {
+    std::fill(b, b + n, 0.0f);
+    for (int32_t r = 0; r < height; ++r, y += 1.0f) {
+      rowTerms(y);
+      rowLeft();
+      accumulateValues(n, w, left.data(), s + static_cast<std::size_t>(r) * w, b);
+    }
+    std::copy(known->begin(), known->end(), work);
+    return ulq_2dftg(work, b, n, pivots);
+  }
+
+  const int vectors = vectorsFor(n);
+  const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::vector<Lanes> acc(static_cast<std::size_t>(n) * vectors, zero);
+  const std::size_t stride = static_cast<std::size_t>(vectors) * kLanes;
+  std::vector<float> right(w * stride, 0.0f);  // by column: terms, value, zeros
+  for (int t = 0; t < n; ++t) {
+    if (!x_only[t]) continue;
+    for (std::size_t c = 0; c < w; ++c) right[c * stride + t] = term[t][c];
+  }
+  for (int32_t r = 0; r < height; ++r, y += 1.0f) {
+    rowTerms(y);
+    rowLeft();
+    const unsigned char* p = s + static_cast<std::size_t>(r) * w;
+    for (int t = 0; t < n; ++t) {
+      if (x_only[t]) continue;
+      const float* tt = term[t];
       for (std::size_t c = 0; c < w; ++c) right[c * stride + t] = tt[c];
     }
     for (std::size_t c = 0; c < w; ++c) right[c * stride + n] = p[c];
@@ -250,8 +395,9 @@ int ulq_2dft1(bool apply, int mode, int order, float* work, int* pivots, const f
   for (int i = 0; i < n; ++i) {
     const Lanes* row = &acc[static_cast<std::size_t>(i) * vectors];
     for (int j = 0; j < n; ++j) work[static_cast<std::size_t>(i) * n + j] = row[j / kLanes][j % kLanes];
-    work[static_cast<std::size_t>(n) * n + i] = row[n / kLanes][n % kLanes];
+    b[i] = row[n / kLanes][n % kLanes];
   }
+  normalMatrices().keep(width, height, order, std::vector<float>(work, work + static_cast<std::size_t>(n) * n));
   return ulq_2dftg(work, work + n * n, n, pivots);
 }
 
@@ -291,23 +437,19 @@ int drl_segment_image(const ULQIMAGE* colour, ULQIMAGE* out, int invert, int ord
   const int32_t n = colour->pixel_count;
   const unsigned char* c = colour->pixels.get();
   unsigned char* o = out->pixels.get();
-  // The weighted bytes come from tables (the same products); the sums, the division and the
-  // conversion go a block of pixels at a time so that they vectorise.
-  float weighted[3][256];
-  for (int v = 0; v < 256; ++v) {
-    weighted[0][v] = w0 * static_cast<float>(v);
-    weighted[1][v] = w1 * static_cast<float>(v);
-    weighted[2][v] = w2 * static_cast<float>(v);
-  }
+  // The grey values go a block of pixels at a time so that the products, sums and the
+  // division vectorise.
   constexpr int32_t kBlock = 256;
   float grey[kBlock];
+  const bool avx2 = cpuHasAvx2();
   for (int32_t start = 0; start < n; start += kBlock) {
     const int32_t size = n - start < kBlock ? n - start : kBlock;
     const unsigned char* triple = c + 3 * static_cast<std::size_t>(start);
-    for (int32_t i = 0; i < size; ++i) {
-      grey[i] = weighted[0][triple[3 * i]] + weighted[1][triple[3 * i + 1]] + weighted[2][triple[3 * i + 2]];
+    if (avx2) {
+      greyBlockAvx2(triple, size, w0, w1, w2, grey);
+    } else {
+      greyBlock(triple, size, w0, w1, w2, grey);
     }
-    for (int32_t i = 0; i < size; ++i) grey[i] = grey[i] / 3.0f;
     unsigned char* block = o + start;
     ulq_to_bytes(grey, static_cast<std::size_t>(size), block);
     if (invert < 0) {
@@ -336,9 +478,16 @@ int drl_segment_image(const ULQIMAGE* colour, ULQIMAGE* out, int invert, int ord
   float t = k * deviation + mean;
   if (t > 255.0f) t = 255.0f;
   if (!(t > 0.0f)) t = 1.0f;
-  unsigned char binary[256];
-  for (int v = 0; v < 256; ++v) binary[v] = static_cast<float>(v) >= t ? 255 : 0;
-  for (int32_t i = 0; i < n; ++i) o[i] = binary[o[i]];
+  // v >= t holds from the first byte value that reaches t on (the bytes grow with their value),
+  // so a comparison of bytes replaces the table of v >= t.
+  int first = 0;
+  while (first < 256 && !(static_cast<float>(first) >= t)) ++first;
+  if (first == 256) {
+    std::memset(o, 0, static_cast<std::size_t>(n));
+  } else {
+    const unsigned char low = static_cast<unsigned char>(first);
+    for (int32_t i = 0; i < n; ++i) o[i] = o[i] >= low ? 255 : 0;
+  }
   std::vector<int32_t> queue(static_cast<std::size_t>(n));
   ulq_remove_clutter(min_size, max_size, queue, out);
   return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/DrlFatalException.h"
+#include "vision/cpu_features.h"
 
 namespace drl::vision {
 
@@ -58,6 +59,68 @@ void ulq_lowpass_average(float* values, int count, int window) {
   }
 }
 
+namespace {
+
+// dot[s] and rdot[s] for the kBlocks vectors of shifts from s0 on, each sum over i in order from
+// 0 as in a plain loop per shift; the sums of a block stay in registers while i runs. Every lane
+// does the IEEE single-precision operations of the plain loop, whatever the vector width.
+template <typename Vector, int kBlocks>
+inline __attribute__((always_inline)) void dotBlock(int n, int s0, const float* ext, const float* reference,
+                                                    float* dot, float* rdot) {
+  constexpr int kWidth = sizeof(Vector) / sizeof(float);
+  Vector forward[kBlocks] = {};
+  Vector reverse[kBlocks] = {};
+  for (int i = 0; i < n; ++i) {
+    Vector rv;
+    for (int k = 0; k < kWidth; ++k) rv[k] = reference[i];
+    const float* fwd = ext + i + s0;
+    const float* rev = ext + (n - 1 - i) + s0;
+    for (int b = 0; b < kBlocks; ++b) {
+      Vector v;
+      std::memcpy(&v, fwd + b * kWidth, sizeof v);
+      forward[b] += v * rv;
+      std::memcpy(&v, rev + b * kWidth, sizeof v);
+      reverse[b] += v * rv;
+    }
+  }
+  std::memcpy(dot + s0, forward, sizeof forward);
+  std::memcpy(rdot + s0, reverse, sizeof reverse);
+}
+
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
+
+// The shifts from s0 on in blocks of 16, then of 4; returns the first shift left.
+int dotShifts(int n, int s0, const float* ext, const float* reference, float* dot, float* rdot) {
+  for (; s0 + 16 <= n; s0 += 16) dotBlock<Lanes4, 4>(n, s0, ext, reference, dot, rdot);
+  for (; s0 + 4 <= n; s0 += 4) dotBlock<Lanes4, 1>(n, s0, ext, reference, dot, rdot);
+  return s0;
+}
+
+// The same eight lanes wide, where the processor has AVX.
+DRL_VISION_TARGET("avx") int dotShiftsAvx(int n, int s0, const float* ext, const float* reference,
+                                                float* dot, float* rdot) {
+  for (; s0 + 32 <= n; s0 += 32) dotBlock<Lanes8, 4>(n, s0, ext, reference, dot, rdot);
+  for (; s0 + 8 <= n; s0 += 8) dotBlock<Lanes8, 1>(n, s0, ext, reference, dot, rdot);
+  return s0;
+}
+
+// pp[s] and rpp[s], the sums of squares of every shift and of its reversal, over i in order.
+inline __attribute__((always_inline)) void squareSums(int n, const float* ext, float* pp, float* rpp) {
+  for (int i = 0; i < n; ++i) {
+    const float* fwd = ext + i;
+    const float* rev = ext + (n - 1 - i);
+    for (int s = 0; s < n; ++s) pp[s] += fwd[s] * fwd[s];
+    for (int s = 0; s < n; ++s) rpp[s] += rev[s] * rev[s];
+  }
+}
+
+DRL_VISION_TARGET("avx") void squareSumsAvx(int n, const float* ext, float* pp, float* rpp) {
+  squareSums(n, ext, pp, rpp);
+}
+
+}  // namespace
+
 void UlqCorrelator::prepare(int count, const float* values) {
   if (count > kUlqCorrelateMax) {
     throw DrlFatalException("ulq_template_correlate", "Too many values for the work array.",
@@ -70,45 +133,12 @@ void UlqCorrelator::prepare(int count, const float* values) {
   // the loops over the shifts are the inner ones only so that they vectorise.
   for (int k = 0; k < 2 * n; ++k) ext_[k] = values[k < n ? k : k - n];
   for (int s = 0; s < n; ++s) pp_[s] = rpp_[s] = 0.0f;
-  for (int i = 0; i < n; ++i) {
-    const float* fwd = ext_ + i;
-    const float* rev = ext_ + (n - 1 - i);
-    float* pp = pp_;
-    float* rpp = rpp_;
-    for (int s = 0; s < n; ++s) pp[s] += fwd[s] * fwd[s];
-    for (int s = 0; s < n; ++s) rpp[s] += rev[s] * rev[s];
+  if (cpuHasAvx()) {
+    squareSumsAvx(n, ext_, pp_, rpp_);
+  } else {
+    squareSums(n, ext_, pp_, rpp_);
   }
 }
-
-namespace {
-
-typedef float Lanes __attribute__((vector_size(16)));
-constexpr int kLanes = 4;
-
-// dot[s] and rdot[s] for the kBlocks * 4 shifts from s0 on, each sum over i in order from 0 as
-// in a plain loop per shift; the sums of a block stay in registers while i runs.
-template <int kBlocks>
-void dotBlock(int n, int s0, const float* ext, const float* reference, float* dot, float* rdot) {
-  Lanes forward[kBlocks] = {};
-  Lanes reverse[kBlocks] = {};
-  for (int i = 0; i < n; ++i) {
-    const float r = reference[i];
-    const Lanes rv = {r, r, r, r};
-    const float* fwd = ext + i + s0;
-    const float* rev = ext + (n - 1 - i) + s0;
-    for (int b = 0; b < kBlocks; ++b) {
-      Lanes v;
-      std::memcpy(&v, fwd + b * kLanes, sizeof v);
-      forward[b] += v * rv;
-      std::memcpy(&v, rev + b * kLanes, sizeof v);
-      reverse[b] += v * rv;
-    }
-  }
-  std::memcpy(dot + s0, forward, sizeof forward);
-  std::memcpy(rdot + s0, reverse, sizeof reverse);
-}
-
-}  // namespace
 
 float UlqCorrelator::correlate(const float* reference) {
   const int n = n_;
@@ -117,10 +147,9 @@ float UlqCorrelator::correlate(const float* reference) {
   for (int i = 0; i < n; ++i) q += reference[i] * reference[i];
   float* dot = dot_;
   float* rdot = rdot_;
-  constexpr int kBlock = 4;
   int s0 = 0;
-  for (; s0 + kBlock * kLanes <= n; s0 += kBlock * kLanes) dotBlock<kBlock>(n, s0, ext_, reference, dot, rdot);
-  for (; s0 + kLanes <= n; s0 += kLanes) dotBlock<1>(n, s0, ext_, reference, dot, rdot);
+  if (cpuHasAvx()) s0 = dotShiftsAvx(n, s0, ext_, reference, dot, rdot);
+  s0 = dotShifts(n, s0, ext_, reference, dot, rdot);
   for (int s = s0; s < n; ++s) {
     float d = 0.0f;
     float rd = 0.0f;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/DrlFatalException.h"
+#include "vision/cpu_features.h"
 
 namespace drl::vision {
 
@@ -124,21 +125,40 @@ unsigned char ulq_to_byte_wide(float value) {
   return static_cast<unsigned char>(static_cast<int>(rest));
 }
 
-void ulq_to_bytes(const float* values, std::size_t count, unsigned char* out) {
+namespace {
+
+inline __attribute__((always_inline)) void toBytes(const float* values, std::size_t count, unsigned char* out) {
   constexpr std::size_t kBlock = 64;
   for (std::size_t start = 0; start < count; start += kBlock) {
     const std::size_t end = count - start < kBlock ? count : start + kBlock;
-    bool plain = true;
+    // Counted, with both comparisons always made, so that the check vectorises too.
+    int32_t inside = 0;
     for (std::size_t i = start; i < end; ++i) {
-      plain &= values[i] > -2147483648.0f && values[i] < 2147483648.0f;
+      inside += (values[i] > -2147483648.0f) & (values[i] < 2147483648.0f);
     }
-    if (plain) {
+    if (inside == static_cast<int32_t>(end - start)) {
       for (std::size_t i = start; i < end; ++i) {
         out[i] = static_cast<unsigned char>(static_cast<uint32_t>(static_cast<int32_t>(values[i])) & 0xFFu);
       }
     } else {
       for (std::size_t i = start; i < end; ++i) out[i] = ulq_to_byte(values[i]);
     }
+  }
+}
+
+// Narrowing the converted values to bytes takes packing instructions that the x86-64 baseline
+// lacks; with AVX2 the conversion runs eight values at a time.
+DRL_VISION_TARGET("avx2") void toBytesAvx2(const float* values, std::size_t count, unsigned char* out) {
+  toBytes(values, count, out);
+}
+
+}  // namespace
+
+void ulq_to_bytes(const float* values, std::size_t count, unsigned char* out) {
+  if (cpuHasAvx2()) {
+    toBytesAvx2(values, count, out);
+  } else {
+    toBytes(values, count, out);
   }
 }
 

@@ -6,7 +6,12 @@
 #include <cstring>
 
 #include "support/DrlFatalException.h"
+#include "vision/cpu_features.h"
 #include "vision/ulq_arrays.h"
+
+#if DRL_VISION_X86
+#include <immintrin.h>
+#endif
 
 namespace drl::vision {
 
@@ -242,6 +247,35 @@ unsigned char* planePixels(const char* who, const ULQIMAGE* image, int plane) {
 
 }  // namespace
 
+namespace {
+
+// p[i] = table[p[i]] for n bytes.
+void lookupBytes(unsigned char* p, int32_t n, const unsigned char* table) {
+  for (int32_t i = 0; i < n; ++i) p[i] = table[p[i]];
+}
+
+#if DRL_VISION_X86
+// The same 64 bytes at a time: two byte permutes over 128 table entries each, the value's top bit
+// choosing between them.
+DRL_VISION_TARGET("avx512f,avx512bw,avx512vbmi") void lookupBytesVbmi(unsigned char* p, int32_t n,
+                                                                           const unsigned char* table) {
+  const __m512i t0 = _mm512_loadu_si512(table);
+  const __m512i t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128);
+  const __m512i t3 = _mm512_loadu_si512(table + 192);
+  int32_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(p + i);
+    const __m512i lower = _mm512_permutex2var_epi8(t0, v, t1);
+    const __m512i upper = _mm512_permutex2var_epi8(t2, v, t3);
+    _mm512_storeu_si512(p + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), lower, upper));
+  }
+  lookupBytes(p + i, n - i, table);
+}
+#endif
+
+}  // namespace
+
 void ulq_renormalize(int plane, ULQIMAGE* image, float low, float high) {
   unsigned char* p = planePixels("ulq_renormalize", image, plane);
   const int32_t n = image->pixel_count;
@@ -259,7 +293,13 @@ void ulq_renormalize(int plane, ULQIMAGE* image, float low, float high) {
   for (int v = 0; v < 256; ++v) {
     table[v] = ulq_to_byte((static_cast<float>(v) - minimum) * scale + low);
   }
-  for (int32_t i = 0; i < n; ++i) p[i] = table[p[i]];
+#if DRL_VISION_X86
+  if (cpuHasVbmi()) {
+    lookupBytesVbmi(p, n, table);
+    return;
+  }
+#endif
+  lookupBytes(p, n, table);
 }
 
 float ulq_find_dynamic_range(int plane, const ULQIMAGE* image, const ULQIMAGE* mask,

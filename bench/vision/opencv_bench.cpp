@@ -1,12 +1,14 @@
 // The equivalent stages in OpenCV, as a speed reference for the same scenes (not an oracle: the
-// filters and the connectivity rules differ in detail).
+// filters and the connectivity rules differ in detail), and the native pipeline timed against it
+// frame by frame in one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "bench/vision/scenes.h"
+#include "bench/vision/frame.h"
 
 namespace {
 
@@ -34,11 +36,11 @@ BENCHMARK(BM_CvMedian3x3)->Unit(benchmark::kMillisecond);
 
 // Median, Otsu threshold, connected components with statistics, outer contours and their
 // moments: the counterpart of segmentation plus extraction and the shape measures.
-void BM_CvPipeline(benchmark::State& state) {
-  cv::Mat grey = greyScene(static_cast<int>(state.range(0)));
-  cv::Mat smooth, binary, labels, stats, centroids;
+struct CvPipeline {
+  cv::Mat grey, smooth, binary, labels, stats, centroids;
   std::vector<std::vector<cv::Point>> contours;
-  for (auto _ : state) {
+  explicit CvPipeline(int objects) : grey(greyScene(objects)) {}
+  void run() {
     cv::medianBlur(grey, smooth, 3);
     cv::threshold(smooth, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8);
@@ -48,10 +50,45 @@ void BM_CvPipeline(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(hu[0]);
   }
+};
+
+void BM_CvPipeline(benchmark::State& state) {
+  CvPipeline reference(static_cast<int>(state.range(0)));
+  for (auto _ : state) reference.run();
   perFrame(state);
-  state.counters["objects"] = static_cast<double>(contours.size());
+  state.counters["objects"] = static_cast<double>(reference.contours.size());
 }
 BENCHMARK(BM_CvPipeline)->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The native pipeline (segmentation of the given order, then extraction, measurement at the
+// given number of radial samples and scoring of every object) and the OpenCV one on the same
+// scene, one frame of each per iteration, so that both see the same load of the machine.
+// native_ms and opencv_ms are the means per frame, ratio is their quotient.
+void BM_NativeVsOpenCV(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  drl::vision::bench::Frame native(objects);
+  CvPipeline reference(objects);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration native_time{}, cv_time{};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    native.segment(static_cast<int>(state.range(1)));
+    native.objects(static_cast<int>(state.range(2)), true, true);
+    const Clock::time_point t1 = Clock::now();
+    reference.run();
+    const Clock::time_point t2 = Clock::now();
+    native_time += t1 - t0;
+    cv_time += t2 - t1;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  const double native_ms = std::chrono::duration<double, std::milli>(native_time).count() / frames;
+  const double cv_ms = std::chrono::duration<double, std::milli>(cv_time).count() / frames;
+  state.counters["native_ms"] = native_ms;
+  state.counters["opencv_ms"] = cv_ms;
+  state.counters["ratio"] = cv_ms > 0 ? native_ms / cv_ms : 0.0;
+}
+BENCHMARK(BM_NativeVsOpenCV)->Args({5, 2, 360})->Args({20, 2, 360})->Args({5, 2, 36})->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,57 +1,17 @@
 // Per-stage and end-to-end cost of the vision recognizer on camera-sized synthetic scenes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
-#include "bench/vision/scenes.h"
-#include "vision/measure.h"
-#include "vision/recognizer.h"
-#include "vision/segment.h"
-#include "vision/ulq_ops.h"
+#include "bench/vision/frame.h"
 
 namespace {
 
 namespace dv = drl::vision;
 namespace sil = drl::vision::silhouettes;
 
-constexpr float kMinFraction = 0.001f;
-
-struct Frame {
-  dv::UlqImagePtr colour, binary, work, object, contour;
-  std::vector<int32_t> queue;
-  explicit Frame(int objects) {
-    const std::vector<unsigned char> rgb = drl::vision::bench::scene(objects);
-    colour = dv::allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 3);
-    std::memcpy(colour->pixels.get(), rgb.data(), rgb.size());
-    binary = dv::allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 1);
-    work = dv::allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 1);
-    object = dv::allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 1);
-    contour = dv::allocate_ulq(sil::kSceneWidth, sil::kSceneHeight, 1);
-    queue.resize(static_cast<std::size_t>(binary->pixel_count));
-  }
-  int segment(int order) {
-    return dv::drl_segment_image(colour.get(), binary.get(), 0, order, 0.5f, 1, 1, 1, 100, 60000);
-  }
-  // Extracts, measures and (when recognise) scores every object; returns the object count.
-  int objects(int n_radial, bool measure, bool recognise) {
-    int count = 0;
-    float features[dv::kFeatureCount];
-    float radial[dv::kMaxRadialSamples];
-    for (;;) {
-      int32_t a, x0, y0, x1, y1;
-      float cx, cy;
-      dv::ulq_extract_object(kMinFraction, queue, binary.get(), object.get(), &a, &x0, &y0, &x1, &y1, &cx, &cy);
-      if (a == 0) return count;
-      ++count;
-      if (measure) {
-        dv::drl_measure_features(object.get(), contour.get(), a, x0, y0, x1, y1, cx, cy, features,
-                                 n_radial, radial);
-      }
-      if (recognise) dv::drl_recognize_from_memory(features, radial, n_radial);
-    }
-  }
-};
+using drl::vision::bench::Frame;
+constexpr float kMinFraction = Frame::kMinFraction;
 
 void perFrame(benchmark::State& state, int objects) {
   state.counters["ms_per_frame"] = benchmark::Counter(

@@ -104,6 +104,7 @@ void UsbfsSim::start(const std::string& root) {
   touchDelayMs_ = 0;
   touchDue_ = false;
   rootOpenError_ = rootOpenTimes_ = 0;
+  clockHeld_ = false;
   closes_ = failedCloses_ = 0;
   fakeMtime_ = static_cast<long>(time(nullptr)) - 100000;
   touchLocked(false);
@@ -129,12 +130,21 @@ void UsbfsSim::stop() {
     active_ = false;
   }
   cv_.notify_all();
+  clockCv_.notify_all();
   if (clock_.joinable()) clock_.join();
   std::lock_guard<std::mutex> lock(m_);
   devices_.clear();
   fds_.clear();
   std::error_code ec;
   for (auto& e : std::filesystem::directory_iterator(root_, ec)) std::filesystem::remove_all(e.path(), ec);
+}
+
+void UsbfsSim::holdClock(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    clockHeld_ = held;
+  }
+  clockCv_.notify_all();
 }
 
 std::string UsbfsSim::root() const {
@@ -837,6 +847,10 @@ void UsbfsSim::clockLoop() {
   SimScope scope;
   std::unique_lock<std::mutex> lock(m_);
   while (!stopping_) {
+    if (clockHeld_) {
+      clockCv_.wait(lock);
+      continue;
+    }
     Clock::time_point now = Clock::now();
     Clock::time_point next = now + std::chrono::seconds(1);
     if (touchDue_) {

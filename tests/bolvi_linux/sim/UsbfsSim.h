@@ -103,6 +103,10 @@ class UsbfsSim {
   int kernelUrbs(int id) const;
   // Delay of every completion of the device (0: at once).
   void setLatencyMs(int id, int ms);
+  // While held, the device clock sleeps apart from the other waiters, so that completions do not
+  // wake it to contend for the simulation's lock: for benchmarks of the transfer path. Nothing
+  // timed (latencies, periodic messages) happens meanwhile.
+  void holdClock(bool held);
 
   // Fault injection.
   void injectEintr(Call call, int times = 1);
@@ -159,6 +163,8 @@ class UsbfsSim {
 
   mutable std::mutex m_;
   std::condition_variable cv_;
+  std::condition_variable clockCv_;  // the held clock's own
+  bool clockHeld_ = false;
   std::thread clock_;
   std::atomic<bool> active_{false};
   bool stopping_ = false;
