@@ -197,7 +197,8 @@ function(drl_add_jvm_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
     set(_vm_env "DRL_TEST_LIBJVM=${DRL_LIBJVM}")
   else()
-    add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/tests/harness/jvm_gtest_main.cpp")
+    add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/tests/harness/jvm_gtest_main.cpp"
+                   "${PROJECT_SOURCE_DIR}/tests/harness/jvm_env.cpp")
     target_link_libraries(${name} PRIVATE drl_libjvm)
     set_target_properties(${name} PROPERTIES BUILD_RPATH "${DRL_JDK_HOME}/lib/server"
                           ENABLE_EXPORTS ON)

@@ -11,6 +11,9 @@ JavaVM* javaVm();
 // The calling thread's environment; attaches the thread (as a daemon) when it is not attached yet.
 JNIEnv* jniEnv();
 
+// The same for a given VM (null for a null VM).
+JNIEnv* attachedEnv(JavaVM* vm);
+
 // Describes and clears a pending Java exception; returns whether there was one.
 bool takeJavaException(JNIEnv* env);
 

@@ -16,21 +16,6 @@ JavaVM* g_vm = nullptr;
 
 JavaVM* javaVm() { return g_vm; }
 
-JNIEnv* jniEnv() {
-  JNIEnv* env = nullptr;
-  if (g_vm == nullptr) return nullptr;
-  if (g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8) == JNI_OK) return env;
-  if (g_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
-  return env;
-}
-
-bool takeJavaException(JNIEnv* env) {
-  if (!env->ExceptionCheck()) return false;
-  env->ExceptionDescribe();
-  env->ExceptionClear();
-  return true;
-}
-
 }  // namespace drl::test
 
 int main(int argc, char** argv) {

@@ -106,20 +106,4 @@ JavaVM* javaVm() {
   return vm;
 }
 
-JNIEnv* jniEnv() {
-  JavaVM* vm = javaVm();
-  if (vm == nullptr) return nullptr;
-  JNIEnv* env = nullptr;
-  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8) == JNI_OK) return env;
-  if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
-  return env;
-}
-
-bool takeJavaException(JNIEnv* env) {
-  if (!env->ExceptionCheck()) return false;
-  env->ExceptionDescribe();
-  env->ExceptionClear();
-  return true;
-}
-
 }  // namespace drl::test
