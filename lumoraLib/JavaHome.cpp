@@ -41,7 +41,9 @@ const char* setEnvValue(const char* name) {
 VmSearchPlaces VmSearchPlaces::fromEnvironment(std::string systemPlace) {
   VmSearchPlaces places;
   places.javaHome = setEnvValue("JAVA_HOME");
-  places.home = setEnvValue("HOME");
+  // HOME only prefixes a directory below it: an empty one names "/java" (and on the other
+  // platform the machine-wide "/Library/Frameworks"), which are real places to look.
+  places.home = std::getenv("HOME");
   places.systemPlace = std::move(systemPlace);
   return places;
 }

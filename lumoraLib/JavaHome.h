@@ -24,10 +24,10 @@ std::string asFilePath(const std::string& path);
 // in the library (tests put their own).
 struct VmSearchPlaces {
   const char* javaHome = nullptr;  // JAVA_HOME, null when unset or empty
-  const char* home = nullptr;      // HOME, null when unset or empty
+  const char* home = nullptr;      // HOME, null when unset
   std::string systemPlace;
 
-  // An empty value counts as unset: it would otherwise name the working directory.
+  // An empty JAVA_HOME counts as unset: it would otherwise name the working directory.
   static VmSearchPlaces fromEnvironment(std::string systemPlace);
 };
 

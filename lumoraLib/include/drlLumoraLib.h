@@ -17,6 +17,7 @@
  *   - size large enough: the whole text, 0, *outLength = length + 1;
  *   - 0 < size < needed: the first size - 1 characters and a zero byte, 2008, *outLength = size;
  *   - size <= 0: the buffer is left alone, 2008, *outLength = 0.
+ * A text that the Java side answers with null is returned as the empty text.
  *
  * Object functions may be called from any thread; the configuration functions and the start
  * are serialised by the library.

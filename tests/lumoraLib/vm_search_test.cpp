@@ -247,7 +247,7 @@ TEST(OsxSearch, NothingFoundWritesTheTwoLines) {
 
 namespace {
 
-TEST(SearchEnvironment, EmptyValuesCountAsUnset) {
+TEST(SearchEnvironment, AnEmptyJavaHomeCountsAsUnsetAnEmptyHomeDoesNot) {
   drl::lumora::test::ScopedEnv javaHome("JAVA_HOME", "");
   drl::lumora::test::ScopedEnv home("HOME", "/some/home");
   drl::lumora::VmSearchPlaces places = drl::lumora::VmSearchPlaces::fromEnvironment("/sys");
@@ -256,6 +256,9 @@ TEST(SearchEnvironment, EmptyValuesCountAsUnset) {
   EXPECT_EQ("/sys", places.systemPlace);
   drl::lumora::test::ScopedEnv noHome("HOME", nullptr);
   EXPECT_EQ(nullptr, drl::lumora::VmSearchPlaces::fromEnvironment("/sys").home);
+  // An empty HOME still names a directory below it ("/java").
+  drl::lumora::test::ScopedEnv emptyHome("HOME", "");
+  EXPECT_STREQ("", drl::lumora::VmSearchPlaces::fromEnvironment("/sys").home);
 }
 
 }  // namespace
