@@ -530,7 +530,15 @@ int pnp_startup() {
 
 void pnp_shutdown() {
   if (gPnpIsActive.load() == 0) return;
-  if (gPnpThreadRunLoop != nullptr) CFRunLoopStop(gPnpThreadRunLoop);
+  if (gPnpThreadRunLoop != nullptr) {
+    // A stop that comes before the thread has entered its run loop is lost: stop until the
+    // thread reports that its loop has returned.
+    CFRunLoopStop(gPnpThreadRunLoop);
+    while (gPnpThreadState.load() == 1) {
+      bdvPause(kStartPollMicros);
+      CFRunLoopStop(gPnpThreadRunLoop);
+    }
+  }
   if (gPnpThreadJoinable) {
     pthread_join(gPnpThread, nullptr);
     gPnpThreadJoinable = false;

@@ -20,6 +20,8 @@ long gPending = 0;
 std::mutex gObserverMutex;
 Observer* gObserver = nullptr;
 
+std::atomic<bool> gStopsStick{true};
+
 // The thread's own hold on its run loop, dropped when the thread ends. A thread key rather
 // than thread_local: a driver may start its thread while its library is being loaded, and the
 // first use of dynamic TLS in a new thread would wait for the loader that waits for the thread.
@@ -78,6 +80,8 @@ IOReturn observe(const char* name) {
   o->onCall(name);
   return o->fault(name);
 }
+
+void setStopsStick(bool stick) { gStopsStick.store(stick); }
 
 long liveCount(const std::atomic<long>& counter) { return counter.load(); }
 
@@ -186,10 +190,12 @@ void CFRunLoopRun(void) {
   drl_iokit::observe("CFRunLoopRun");
   CFRunLoopRef loop = CFRunLoopGetCurrent();
   std::unique_lock<std::mutex> lock(loop->mutex);
+  loop->inRun = true;
   for (;;) {
     loop->changed.wait(lock, [&] { return loop->stopped || !loop->queue.empty(); });
     if (loop->stopped) {
       loop->stopped = false;
+      loop->inRun = false;
       return;
     }
     drl_iokit::Callout c = std::move(loop->queue.front());
@@ -211,6 +217,7 @@ void CFRunLoopStop(CFRunLoopRef loop) {
   drl_iokit::observe("CFRunLoopStop");
   if (loop == nullptr) return;
   std::lock_guard<std::mutex> lock(loop->mutex);
+  if (!loop->inRun && !drl_iokit::gStopsStick.load()) return;
   loop->stopped = true;
   loop->changed.notify_all();
 }

@@ -5,7 +5,8 @@
 // driver builds and runs on a host without the system frameworks. Only what the driver calls is
 // here. Objects are reference counted; CFRetain and CFRelease work on all of them. Run loops
 // belong to one thread each: their callouts run only on the thread inside CFRunLoopRun, and a
-// CFRunLoopStop that comes before that thread has entered CFRunLoopRun still ends its next run.
+// CFRunLoopStop that comes before that thread has entered CFRunLoopRun still ends its next run
+// (a test may have it lost instead, as on the real system: StandIn.h).
 
 #include <cstdint>
 

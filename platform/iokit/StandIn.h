@@ -62,6 +62,10 @@ class Observer {
 // nullptr: no observer. Set it while no driver runs.
 void setObserver(Observer* observer);
 
+// true (the default): a CFRunLoopStop that comes before its thread has entered CFRunLoopRun
+// still ends that thread's next run. false: such a stop is lost, as on the real system.
+void setStopsStick(bool stick);
+
 // Lists a device service of IOKit class "IOUSBDevice" with the idVendor and idProduct
 // properties; matching notifications see it. Returns its id, held by the bus until terminated.
 io_service_t publishDevice(UInt32 vendor, UInt32 product, std::shared_ptr<UsbDeviceModel> model);

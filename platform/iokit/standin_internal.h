@@ -63,6 +63,7 @@ struct __CFRunLoop : drl_iokit::CFObject {
   std::condition_variable changed;
   std::deque<drl_iokit::Callout> queue;
   bool stopped = false;                // sticks until a run ends on it
+  bool inRun = false;                  // a thread is inside CFRunLoopRun on it
   io_object_t running = 0;             // notification whose callout runs now
   std::thread::id runningOn;
 };

@@ -1,6 +1,8 @@
 // Start and stop of the driver, the plug-and-play thread, and removals.
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -193,6 +195,73 @@ TEST_F(PnpTest, ACallCountedBeforeItsTransferIsWaitedFor) {
   bus().setOnCall(nullptr);
   idle();
   EXPECT_TRUE(d->waitClosed(5000));
+}
+
+}  // namespace
+}  // namespace osxsim::test
+
+namespace osxsim::test {
+namespace {
+
+// On the real system a run-loop stop that comes before the thread has entered its run is lost:
+// a shutdown right after the start must still end the thread.
+TEST_F(PnpTest, AShutdownBeforeTheThreadRunsItsLoopStillEndsIt) {
+  drl_iokit::setStopsStick(false);
+  std::mutex m;
+  std::condition_variable cv;
+  bool stopSent = false;
+  bool stopLost = false;
+  CFRunLoopRef loop = nullptr;
+  bus().setOnCall([&](const char* name) {
+    const std::string call(name);
+    if (call == "CFRunLoopRun") {
+      // The thread has reported itself running but waits here until a stop was sent and lost.
+      CFRunLoopRef current = CFRunLoopGetCurrent();
+      std::unique_lock<std::mutex> lock(m);
+      loop = current;
+      cv.notify_all();
+      cv.wait_for(lock, std::chrono::seconds(5), [&] { return stopLost; });
+    } else if (call == "CFRunLoopStop") {
+      std::lock_guard<std::mutex> lock(m);
+      stopSent = true;
+    }
+  });
+  onPause([&](unsigned micros) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (stopSent) stopLost = true;
+    }
+    cv.notify_all();
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+  });
+  ASSERT_EQ(1, bdvStartup());
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return loop != nullptr; }));
+  }
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    bdvShutdown();
+    done = true;
+  });
+  EXPECT_TRUE(waitUntil([&] { return done.load(); }, 5000));
+  if (!done) {
+    // Rescue the thread, so that the test ends.
+    {
+      std::lock_guard<std::mutex> lock(m);
+      stopLost = true;
+    }
+    cv.notify_all();
+    while (!done) {
+      CFRunLoopStop(loop);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  stopper.join();
+  bus().setOnCall(nullptr);
+  onPause(nullptr);
+  drl_iokit::setStopsStick(true);
+  EXPECT_EQ(0, bdvIsRunning());
 }
 
 }  // namespace
