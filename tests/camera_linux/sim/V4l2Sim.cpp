@@ -223,6 +223,18 @@ void V4l2Sim::holdNextDqbuf(int id) {
   d.released = false;
 }
 
+void V4l2Sim::holdNextQbuf(int id) {
+  std::lock_guard<std::mutex> lock(m_);
+  Device& d = device(id);
+  d.holdNextQbuf = true;
+  d.released = false;
+}
+
+bool V4l2Sim::awaitStreamOff(int id, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, limit, [&] { return !device(id).streaming; });
+}
+
 void V4l2Sim::awaitDqbufHeld(int id) {
   std::unique_lock<std::mutex> lock(m_);
   cv_.wait(lock, [&] { return device(id).holding; });
@@ -711,6 +723,14 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
     case VIDIOC_QBUF: {
       auto* b = static_cast<v4l2_buffer*>(arg);
       if (!capture(b->type) || b->memory != V4L2_MEMORY_MMAP) return -EINVAL;
+      if (d.holdNextQbuf) {
+        d.holdNextQbuf = false;
+        d.holding = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return d.released || d.gone || !active_; });
+        d.holding = false;
+        if (d.gone) return -ENODEV;
+      }
       if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
       if (d.fatal) return -EIO;
       if (b->index >= d.buffers.size()) return -EINVAL;
