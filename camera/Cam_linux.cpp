@@ -201,6 +201,9 @@ int Cam::setCaptureFormat() {
     p.width = kWidth;
     p.height = kHeight;
     p.pixelformat = V4L2_PIX_FMT_SBGGR8;
+    // The row length read belongs to the old size; drivers keep a longer one as padding, which
+    // the conversion cannot take. 0 lets the driver use the new width.
+    p.bytesperline = 0;
     r = drl::v4l2::request(fd_, VIDIOC_S_FMT, &f);
     if (r < 0) return r;
   }

@@ -118,6 +118,8 @@ TEST_F(CamTest, FormatNegotiationTakesWhatConvertsAndRefusesTheRest) {
       {"zero size", {{0, 0}}, false, {V4L2_PIX_FMT_SBGGR8}, 0, -ENXIO, 0, 0},
       {"short image", {{352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 352 * 288 - 1, -ENXIO, 0, 0},
       {"padded image", {{352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 352 * 288 + 4096, 0, 352, 288},
+      // The rows of the larger size the device was left in must not stay as padding.
+      {"from a larger size", {{640, 480}, {352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 0, 0, 352, 288},
   };
   for (const Case& c : cases) {
     CameraConfig config;
