@@ -441,6 +441,19 @@ TEST_F(CamStopDuringGiveBack, AnEnableMeanwhileWaitsForTheOldThread) {
   expectCapturing(id, *cam);
 }
 
+TEST_F(CamStopDuringGiveBack, AShutdownMeanwhileClosesOnlyAfterTheOldThreadEnded) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  std::thread stopper = holdGiveBackAndDisable(id, *cam);
+  std::thread closer([&] { cam->shutdown(); });
+  // The old thread is still in the device: its buffer and descriptor must stay.
+  EXPECT_FALSE(sim().awaitClosed(id, std::chrono::milliseconds(200)));
+  sim().releaseDqbuf(id);
+  stopper.join();
+  closer.join();
+  EXPECT_EQ(sim().stats(id).closes, 1);
+}
+
 TEST_F(CamTest, ConcurrentShutdownsCloseOnce) {
   int id = plug();
   CamPtr cam = capturing(id);

@@ -235,6 +235,11 @@ bool V4l2Sim::awaitStreamOff(int id, std::chrono::milliseconds limit) {
   return cv_.wait_for(lock, limit, [&] { return !device(id).streaming; });
 }
 
+bool V4l2Sim::awaitClosed(int id, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, limit, [&] { return device(id).stats.closes > 0; });
+}
+
 void V4l2Sim::awaitDqbufHeld(int id) {
   std::unique_lock<std::mutex> lock(m_);
   cv_.wait(lock, [&] { return device(id).holding; });
@@ -374,7 +379,7 @@ bool V4l2Sim::ownsFd(int fd) const {
 }
 
 void V4l2Sim::onClose(int fd) {
-  std::lock_guard<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_);
   auto it = fds_.find(fd);
   if (it == fds_.end()) return;
   auto dit = devices_.find(it->second.device);
@@ -391,6 +396,8 @@ void V4l2Sim::onClose(int fd) {
     d.owner = -1;
     d.readMode = false;
   }
+  lock.unlock();
+  cv_.notify_all();
 }
 
 const SimControl* V4l2Sim::control(const Device& d, uint32_t cid) const {

@@ -127,6 +127,8 @@ class V4l2Sim {
   void holdNextQbuf(int id);
   // Waits until the camera no longer streams (false on time-out).
   bool awaitStreamOff(int id, std::chrono::milliseconds limit);
+  // Waits until a descriptor of the camera has been closed (false on time-out).
+  bool awaitClosed(int id, std::chrono::milliseconds limit);
   // Waits until the camera has delivered at least n frames into buffers (false on time-out).
   bool awaitDelivered(int id, int n, std::chrono::milliseconds limit);
   // Waits until the camera streams with a buffer queued (false on time-out).
