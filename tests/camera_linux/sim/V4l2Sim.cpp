@@ -400,10 +400,19 @@ void V4l2Sim::onClose(int fd) {
   cv_.notify_all();
 }
 
+// The class entry that the kernel lists before a class's controls: no value to read or set.
+static const SimControl& userClass() {
+  static const SimControl entry = makeControl(V4L2_CID_USER_CLASS, "User Controls", 0, 0, 0,
+                                              V4L2_CTRL_TYPE_CTRL_CLASS,
+                                              V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY);
+  return entry;
+}
+
 const SimControl* V4l2Sim::control(const Device& d, uint32_t cid) const {
   for (const SimControl& c : d.config.controls) {
     if (c.id == cid) return &c;
   }
+  if (cid == V4L2_CID_USER_CLASS && !d.config.controls.empty()) return &userClass();
   return nullptr;
 }
 
@@ -671,6 +680,7 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
         for (const SimControl& k : d.config.controls) {
           if (k.id > after && (c == nullptr || k.id < c->id)) c = &k;
         }
+        if (c != nullptr && after < V4L2_CID_USER_CLASS) c = control(d, V4L2_CID_USER_CLASS);
       } else {
         c = control(d, q->id);
       }
