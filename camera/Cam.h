@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "camera/CamProperty.h"
@@ -135,6 +136,10 @@ class Cam {
   uint32_t frameCounter_ = 1;
   pthread_t captureThread_{};
   bool hasCaptureThread_ = false;
+  // Held by whoever takes the capture thread and joins it (disable, shutdown) until it has
+  // ended, and by enableCapture while it starts one: no second thread beside one still ending,
+  // and no close while one is still in the device. Taken before any other camera lock.
+  std::mutex joinLock_;
   int fd_ = -1;
   Mapping mappings_[2];
   bool running_ = false;

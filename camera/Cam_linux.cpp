@@ -201,6 +201,9 @@ int Cam::setCaptureFormat() {
     p.width = kWidth;
     p.height = kHeight;
     p.pixelformat = V4L2_PIX_FMT_SBGGR8;
+    // The row length read belongs to the old size; drivers keep a longer one as padding, which
+    // the conversion cannot take. 0 lets the driver use the new width.
+    p.bytesperline = 0;
     r = drl::v4l2::request(fd_, VIDIOC_S_FMT, &f);
     if (r < 0) return r;
   }
@@ -303,17 +306,21 @@ void Cam::shutdown() {
     state_.setState(CAMSTATE_STOPPING, CAMFLAG_SHUTTING_DOWN);
     frameLock_.notifyAll();
   }
-  pthread_t thread{};
-  bool join = false;
   {
-    std::lock_guard<CamState> guard(state_);
-    running_ = false;
-    streamOff();
-    join = hasCaptureThread_;
-    thread = captureThread_;
-    hasCaptureThread_ = false;
+    // Waits for a disable that is still joining the thread.
+    std::lock_guard<std::mutex> joining(joinLock_);
+    pthread_t thread{};
+    bool join = false;
+    {
+      std::lock_guard<CamState> guard(state_);
+      running_ = false;
+      streamOff();
+      join = hasCaptureThread_;
+      thread = captureThread_;
+      hasCaptureThread_ = false;
+    }
+    if (join) pthread_join(thread, nullptr);
   }
-  if (join) pthread_join(thread, nullptr);
   closeDevice();
   state_.setState(CAMSTATE_SHUTDOWN);
 }
@@ -406,6 +413,7 @@ int Cam::streamOff() {
 
 int Cam::enableCapture() {
   {
+    std::lock_guard<std::mutex> joining(joinLock_);
     std::lock_guard<CamState> guard(state_);
     if (!state_.isHealthy()) return state_.getHealthCode();
     if (running_ || state_.getState() == CAMSTATE_RUNNING) return 0;
@@ -438,6 +446,7 @@ int Cam::enableCapture() {
 }
 
 int Cam::disableCapture() {
+  std::lock_guard<std::mutex> joining(joinLock_);
   pthread_t thread{};
   bool join = false;
   {
@@ -450,7 +459,19 @@ int Cam::disableCapture() {
     thread = captureThread_;
     hasCaptureThread_ = false;
   }
+  {
+    // No new frame will come: waiters, also those without a time limit, find capture ended.
+    std::lock_guard<Sync> frames(frameLock_);
+    frameLock_.notifyAll();
+  }
   if (join) pthread_join(thread, nullptr);
+  {
+    // The thread may have given a buffer back after the stop; the driver queues it all the
+    // same, and the next start would then find it queued already. A second stop empties the
+    // queue.
+    std::lock_guard<CamState> guard(state_);
+    streamOff();
+  }
   return state_.getHealthCode();
 }
 
@@ -463,14 +484,17 @@ void Cam::mgrThread() {
   // Records a failed wait or fetch, unless capture is no longer wanted: a stream stopped by
   // disableCapture or shutdown fails the pending call, and that is no fault of the camera.
   // Waiters of a failed camera are woken at once to find it no longer capturing.
-  const auto failed = [this] {
+  const auto wakeWaiters = [this] {
+    std::lock_guard<Sync> frames(frameLock_);
+    frameLock_.notifyAll();
+  };
+  const auto failed = [this, &wakeWaiters] {
     {
       std::lock_guard<CamState> guard(state_);
       if (!running_) return;
       state_.setState(CAMSTATE_FAILED, probeDevice() < 0 ? CAMFLAG_DISCONNECTED : CAMFLAG_CAPTURE_ERROR);
     }
-    std::lock_guard<Sync> frames(frameLock_);
-    frameLock_.notifyAll();
+    wakeWaiters();
   };
   try {
     {
@@ -504,6 +528,7 @@ void Cam::mgrThread() {
     drl_log("Cam worker thread encountered unknown exception:");
     state_.setState(CAMSTATE_FAILED, CAMFLAG_THREAD_FAILED);
   }
+  wakeWaiters();
 }
 
 int Cam::waitForFrameMs(int ms) {

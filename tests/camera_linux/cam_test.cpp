@@ -5,7 +5,9 @@
 #include <errno.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -116,6 +118,8 @@ TEST_F(CamTest, FormatNegotiationTakesWhatConvertsAndRefusesTheRest) {
       {"zero size", {{0, 0}}, false, {V4L2_PIX_FMT_SBGGR8}, 0, -ENXIO, 0, 0},
       {"short image", {{352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 352 * 288 - 1, -ENXIO, 0, 0},
       {"padded image", {{352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 352 * 288 + 4096, 0, 352, 288},
+      // The rows of the larger size the device was left in must not stay as padding.
+      {"from a larger size", {{640, 480}, {352, 288}}, false, {V4L2_PIX_FMT_SBGGR8}, 0, 0, 352, 288},
   };
   for (const Case& c : cases) {
     CameraConfig config;
@@ -371,6 +375,83 @@ TEST_F(CamTest, DisableDuringAFetchLeavesTheCameraReady) {
   EXPECT_EQ(cam->waitForImage(1, 0), -EPIPE);
   ASSERT_EQ(cam->enableCapture(), 0);
   EXPECT_EQ(nextFrame(*cam, id, 1), 2);
+}
+
+TEST_F(CamTest, DisableWakesAFrameWaiter) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  std::promise<int> woken;
+  std::future<int> result = woken.get_future();
+  std::thread waiter([&] { woken.set_value(cam->waitForImage(1, -1)); });
+  // Time for the waiter to fall asleep on the frame signal; it must see the end either way.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(cam->disableCapture(), 0);
+  const bool ended = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!ended) cam->shutdown();  // frees the waiter so that the test can end
+  waiter.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(result.get(), -EPIPE);
+}
+
+// The capture thread has copied a frame and is about to give its buffer back when disable stops
+// the stream: the buffer reaches the driver after the stop, queued while not streaming.
+class CamStopDuringGiveBack : public CamTest {
+ protected:
+  std::thread holdGiveBackAndDisable(int id, Cam& cam) {
+    sim().holdNextQbuf(id);
+    sim().produce(id);
+    sim().awaitDqbufHeld(id);
+    std::thread stopper([&cam] { cam.disableCapture(); });
+    EXPECT_TRUE(sim().awaitStreamOff(id, std::chrono::seconds(5)));
+    return stopper;
+  }
+  // Healthy, capturing, and the next frame follows the last one.
+  void expectCapturing(int id, Cam& cam) {
+    EXPECT_EQ(cam.getHealthCode(), 0);
+    int mod = 0;
+    ASSERT_EQ(cam.getImageMod(&mod), 0);
+    EXPECT_EQ(nextFrame(cam, id, mod), mod + 1);
+  }
+};
+
+TEST_F(CamStopDuringGiveBack, TheNextEnableFindsNoBufferLeftQueued) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  std::thread stopper = holdGiveBackAndDisable(id, *cam);
+  sim().releaseDqbuf(id);
+  stopper.join();
+  EXPECT_EQ(cam->getHealthCode(), 0);
+  ASSERT_EQ(cam->enableCapture(), 0);
+  expectCapturing(id, *cam);
+}
+
+TEST_F(CamStopDuringGiveBack, AnEnableMeanwhileWaitsForTheOldThread) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  std::thread stopper = holdGiveBackAndDisable(id, *cam);
+  int enabled = 1;
+  std::thread starter([&] { enabled = cam->enableCapture(); });
+  // An enable that does not wait starts a second thread beside the old one, whose late buffer
+  // then clashes with the new stream; one that waits leaves the stream off meanwhile.
+  EXPECT_FALSE(sim().awaitStreamingQueued(id, std::chrono::milliseconds(200)));
+  sim().releaseDqbuf(id);
+  stopper.join();
+  starter.join();
+  EXPECT_EQ(enabled, 0);
+  expectCapturing(id, *cam);
+}
+
+TEST_F(CamStopDuringGiveBack, AShutdownMeanwhileClosesOnlyAfterTheOldThreadEnded) {
+  int id = plug();
+  CamPtr cam = capturing(id);
+  std::thread stopper = holdGiveBackAndDisable(id, *cam);
+  std::thread closer([&] { cam->shutdown(); });
+  // The old thread is still in the device: its buffer and descriptor must stay.
+  EXPECT_FALSE(sim().awaitClosed(id, std::chrono::milliseconds(200)));
+  sim().releaseDqbuf(id);
+  stopper.join();
+  closer.join();
+  EXPECT_EQ(sim().stats(id).closes, 1);
 }
 
 TEST_F(CamTest, ConcurrentShutdownsCloseOnce) {

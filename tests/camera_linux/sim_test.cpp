@@ -125,10 +125,16 @@ TEST_F(SimSemantics, ControlsClampAndIterate) {
   for (q.id = V4L2_CTRL_FLAG_NEXT_CTRL; request(fd, VIDIOC_QUERYCTRL, &q) == 0;
        q.id |= V4L2_CTRL_FLAG_NEXT_CTRL) {
     EXPECT_GT(q.id, last);
+    if (n == 0) {
+      EXPECT_EQ(q.type, static_cast<uint32_t>(V4L2_CTRL_TYPE_CTRL_CLASS));  // the class first
+    }
     last = q.id;
     ++n;
   }
-  EXPECT_EQ(n, static_cast<int>(defaultControls().size()));
+  EXPECT_EQ(n, static_cast<int>(defaultControls().size()) + 1);
+  c = {V4L2_CID_USER_CLASS, 0};
+  EXPECT_EQ(request(fd, VIDIOC_G_CTRL, &c), -EACCES);
+  EXPECT_EQ(request(fd, VIDIOC_S_CTRL, &c), -EACCES);
   v4l2::closeDevice(fd);
 }
 

@@ -223,6 +223,23 @@ void V4l2Sim::holdNextDqbuf(int id) {
   d.released = false;
 }
 
+void V4l2Sim::holdNextQbuf(int id) {
+  std::lock_guard<std::mutex> lock(m_);
+  Device& d = device(id);
+  d.holdNextQbuf = true;
+  d.released = false;
+}
+
+bool V4l2Sim::awaitStreamOff(int id, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, limit, [&] { return !device(id).streaming; });
+}
+
+bool V4l2Sim::awaitClosed(int id, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, limit, [&] { return device(id).stats.closes > 0; });
+}
+
 void V4l2Sim::awaitDqbufHeld(int id) {
   std::unique_lock<std::mutex> lock(m_);
   cv_.wait(lock, [&] { return device(id).holding; });
@@ -362,7 +379,7 @@ bool V4l2Sim::ownsFd(int fd) const {
 }
 
 void V4l2Sim::onClose(int fd) {
-  std::lock_guard<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_);
   auto it = fds_.find(fd);
   if (it == fds_.end()) return;
   auto dit = devices_.find(it->second.device);
@@ -379,12 +396,23 @@ void V4l2Sim::onClose(int fd) {
     d.owner = -1;
     d.readMode = false;
   }
+  lock.unlock();
+  cv_.notify_all();
+}
+
+// The class entry that the kernel lists before a class's controls: no value to read or set.
+static const SimControl& userClass() {
+  static const SimControl entry = makeControl(V4L2_CID_USER_CLASS, "User Controls", 0, 0, 0,
+                                              V4L2_CTRL_TYPE_CTRL_CLASS,
+                                              V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY);
+  return entry;
 }
 
 const SimControl* V4l2Sim::control(const Device& d, uint32_t cid) const {
   for (const SimControl& c : d.config.controls) {
     if (c.id == cid) return &c;
   }
+  if (cid == V4L2_CID_USER_CLASS && !d.config.controls.empty()) return &userClass();
   return nullptr;
 }
 
@@ -652,6 +680,7 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
         for (const SimControl& k : d.config.controls) {
           if (k.id > after && (c == nullptr || k.id < c->id)) c = &k;
         }
+        if (c != nullptr && after < V4L2_CID_USER_CLASS) c = control(d, V4L2_CID_USER_CLASS);
       } else {
         c = control(d, q->id);
       }
@@ -711,6 +740,14 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
     case VIDIOC_QBUF: {
       auto* b = static_cast<v4l2_buffer*>(arg);
       if (!capture(b->type) || b->memory != V4L2_MEMORY_MMAP) return -EINVAL;
+      if (d.holdNextQbuf) {
+        d.holdNextQbuf = false;
+        d.holding = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return d.released || d.gone || !active_; });
+        d.holding = false;
+        if (d.gone) return -ENODEV;
+      }
       if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
       if (d.fatal) return -EIO;
       if (b->index >= d.buffers.size()) return -EINVAL;

@@ -121,6 +121,14 @@ class V4l2Sim {
   void holdNextDqbuf(int id);
   void awaitDqbufHeld(int id);
   void releaseDqbuf(int id);
+  // The next QBUF stops before it runs until releaseDqbuf or an unplug (a STREAMOFF does not
+  // free it): a caller preempted between giving a frame back and the call reaching the driver.
+  // awaitDqbufHeld returns once it is held.
+  void holdNextQbuf(int id);
+  // Waits until the camera no longer streams (false on time-out).
+  bool awaitStreamOff(int id, std::chrono::milliseconds limit);
+  // Waits until a descriptor of the camera has been closed (false on time-out).
+  bool awaitClosed(int id, std::chrono::milliseconds limit);
   // Waits until the camera has delivered at least n frames into buffers (false on time-out).
   bool awaitDelivered(int id, int n, std::chrono::milliseconds limit);
   // Waits until the camera streams with a buffer queued (false on time-out).
@@ -173,6 +181,7 @@ class V4l2Sim {
     std::chrono::steady_clock::time_point nextFrame;
     FramePattern pattern;
     bool holdNext = false;
+    bool holdNextQbuf = false;
     bool holding = false;
     bool released = false;
     std::map<unsigned long, std::pair<int, int>> failures;  // request -> (errno, times)
