@@ -163,6 +163,7 @@ Bolvi::~Bolvi() = default;
 void Bolvi::abortIO() {
   abortCount_.fetch_add(1);
   deviceAbortIO();
+  abortCount_.fetch_add(1);
 }
 
 int Bolvi::ref() {

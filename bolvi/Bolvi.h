@@ -115,7 +115,14 @@ class Bolvi {
   // of the device, so the other thread tells a failure the abort caused (the count moved while
   // its call ran) from a failure of the device, and tries again instead of invalidating.
   uint32_t getAbortCount() const { return abortCount_.load(); }
-  // Counts, then aborts the device's pending transfers.
+  // Whether an abort may have cut a call that began when the count was `before`: the count is
+  // odd while an abort is on its way, so a call begun after the abort was counted but before it
+  // cut the transfers is caught too.
+  bool abortedSince(uint32_t before) const {
+    const uint32_t now = abortCount_.load();
+    return now != before || (now & 1u) != 0;
+  }
+  // Aborts the device's pending transfers, the count odd while it runs.
   void abortIO();
 
   XmlMsgQueue& getReadQueue() { return readQueue_; }

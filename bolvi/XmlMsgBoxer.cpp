@@ -107,7 +107,7 @@ void XmlMsgBoxer::body() {
     if (stop_.load()) break;
     // Failed by an abort that stopping the writer sent to the whole device: keep what arrived
     // before it and read again.
-    if (code != 0 && controller_->getAbortCount() != aborts) {
+    if (code != 0 && controller_->abortedSince(aborts)) {
       if (count > 0 && count <= size &&
           !process_new_data(reinterpret_cast<char*>(buffer.get()), static_cast<int>(count))) {
         if (g_logLevel >= 3) drl_log("XmlMsgBoxer::process_new_data() Failed");

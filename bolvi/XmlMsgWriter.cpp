@@ -51,7 +51,7 @@ void XmlMsgWriter::body() {
         unsigned long count = 0;
         code = controller_->deviceWrite(reinterpret_cast<unsigned char*>(msg->buffer) + done,
                                         msg->length - done, &count, kBolviWriteTimeoutMs);
-        if (code == 0 || stop_.load() || controller_->getAbortCount() == aborts) break;
+        if (code == 0 || stop_.load() || !controller_->abortedSince(aborts)) break;
         // Failed by an abort that stopping the reader sent to the whole device: the rest of the
         // message goes out rather than being lost, and what already went out is not repeated.
         done += count < msg->length - done ? count : msg->length - done;

@@ -227,6 +227,26 @@ TEST_F(ThreadsTest, AbortForTheWriterDoesNotInvalidateThroughTheReader) {
                                  << (bolvi->getInvalidSource() ? bolvi->getInvalidSource() : "-");
 }
 
+// A read that starts while an abort is on its way (the abort counted, the transfers not cut
+// yet) is cut by that abort too: the reader must still see it as the abort's doing.
+TEST_F(ThreadsTest, ReadStartedDuringAnAbortIsNotADeviceFailure) {
+  device->setSilence(Silence::Block);
+  ASSERT_EQ(bolvi->openQueues(), 1);
+  ASSERT_TRUE(device->waitForReadsWaiting(1, 2000));
+  device->setOnAbort([&] {
+    // The pending read ends with data; the reader reads again before the abort cuts anything.
+    const long before = device->readCalls();
+    device->pushChunk("<msg>one</msg>");
+    waitUntil([&] { return device->readCalls() > before && device->readsWaiting() == 1; });
+  });
+  bolvi->abortIO();
+  device->setOnAbort(nullptr);
+  device->pushChunk("<msg>two</msg>");
+  EXPECT_TRUE(waitForMessages(2));
+  EXPECT_EQ(bolvi->isValid(), 1) << "invalidated by "
+                                 << (bolvi->getInvalidSource() ? bolvi->getInvalidSource() : "-");
+}
+
 TEST_F(ThreadsTest, StaleReaderOfAnEarlierSessionLeavesTheNewSessionAlone) {
   LogCapture log;
   device->setSilence(Silence::Block);

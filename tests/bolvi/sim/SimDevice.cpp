@@ -119,6 +119,11 @@ void SimDevice::setOnRead(std::function<void()> hook) {
   onRead_ = std::move(hook);
 }
 
+void SimDevice::setOnAbort(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onAbort_ = std::move(hook);
+}
+
 int SimDevice::readsWaiting() {
   std::lock_guard<std::mutex> lock(mutex_);
   return readsWaiting_;
@@ -290,6 +295,12 @@ int SimDevice::write(const unsigned char* buf, unsigned long length, unsigned lo
 }
 
 void SimDevice::abortIO() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook = onAbort_;
+  }
+  if (hook) hook();
   std::lock_guard<std::mutex> lock(mutex_);
   ++abortCalls_;
   ++abortGen_;

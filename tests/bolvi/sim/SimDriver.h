@@ -63,6 +63,8 @@ class SimDevice {
   void setReadSize(unsigned size);
   // Called on the reading thread at the start of every read, before anything else.
   void setOnRead(std::function<void()> hook);
+  // Called on the aborting thread at the start of every abort, before any transfer is cut.
+  void setOnAbort(std::function<void()> hook);
   int readsWaiting();
   long readCalls();
   bool waitForReadsWaiting(int n, int ms);
@@ -127,6 +129,7 @@ class SimDevice {
   int readsWaiting_ = 0;
   long readCalls_ = 0;
   std::function<void()> onRead_;
+  std::function<void()> onAbort_;
 
   std::vector<std::string> writes_;
   int failWritesLeft_ = 0;
