@@ -63,9 +63,9 @@ ResumeList::~ResumeList() {
 void ResumeList::addCoroutine(object_access& caller) {
     Holding hold(lock_);
     ++count_;
-    if (!access_) access_.reset(caller.getForNewThread(0));
     {
         drl::JavaExceptionAside aside(caller);
+        if (!access_) access_.reset(caller.getForNewThread(0));
         const jhandle current = caller.suspendResume(0);
         if (current != 0) {
             const bool listed =
@@ -122,6 +122,7 @@ CoroutineResumer::~CoroutineResumer() {
 void CoroutineResumer::resume(object_access* caller, const jhandle* coroutines, int count) {
     if (caller == nullptr || caller->env == nullptr) return;
     Holding hold(lock);
+    drl::JavaExceptionAside aside(*caller);
     if (resumeStarted.flag()) {
         access.reset(caller->getForNewThread(0));
         everStarted_.store(true);
@@ -129,7 +130,6 @@ void CoroutineResumer::resume(object_access* caller, const jhandle* coroutines, 
     }
     // A resumer that could not start, or is stopping, would never wake or release them.
     if (running_ && !stopRequested.isFlagged() && coroutines != nullptr && count > 0) {
-        drl::JavaExceptionAside aside(*caller);
         pending.reserve(pending.size() + static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const jhandle held = coroutines[i] != 0 ? caller->holdRef(coroutines[i]) : 0;

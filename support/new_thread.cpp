@@ -35,12 +35,14 @@ int new_thread::start(object_access& caller, int startArg) {
 }
 
 int new_thread::startWithHandle(object_access& caller, jhandle handleObject, int startArg) {
+    drl::JavaExceptionAside aside(caller);
     handle = std::make_unique<ewe_handle>(caller, handleObject, 1);
     noWakeup = 1;
     return start(caller, startArg);
 }
 
 jhandle new_thread::startAndMakeHandle(object_access& caller, int startArg) {
+    drl::JavaExceptionAside aside(caller);
     const jhandle made = caller.createNewObject("ewe/sys/Handle", "()V", nullptr);
     if (made == 0) return 0;
     if (!startWithHandle(caller, made, startArg)) {

@@ -62,23 +62,21 @@ class StagedFiles {
   StagedFiles& operator=(const StagedFiles&) = delete;
   ~StagedFiles() {
     for (const Entry& e : entries_) {
-      if (!e.committed) ::unlink(e.temp.c_str());
+      if (!e.committed && !e.temp.empty()) ::unlink(e.temp.c_str());
     }
   }
 
   // A new temporary file for `final_path`, opened for writing ("wb" or "w"). Created like the
   // final file would be (mode 0666 less the umask), never over an existing one.
   File open(const std::string& final_path, const char* mode) {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 16; ++attempt) {
-      std::string temp = final_path + ".tmp" + std::to_string(::getpid()) + "." +
-                         std::to_string(counter.fetch_add(1));
+      std::string temp = freshName(final_path, ".tmp");
       const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) {
         if (errno == EEXIST) continue;
         return File();
       }
-      entries_.push_back({final_path, temp, false});
+      entries_.push_back({final_path, temp, false, std::string(), false});
       File f(::fdopen(fd, mode));
       if (!f) ::close(fd);
       return f;
@@ -87,12 +85,19 @@ class StagedFiles {
   }
 
   // Renames every file into place, the last staged first (the network state, whose name a
-  // reader takes as the sign of a trained class); false when a rename failed.
+  // reader takes as the sign of a trained class); false when a rename failed. The old files are
+  // kept under a second name meanwhile, so a rename that fails after others have succeeded puts
+  // the ones already replaced back: the class never ends up part new, part old.
   bool commit() {
+    for (Entry& e : entries_) keepOld(e);
     for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) {
-      if (std::rename(e->temp.c_str(), e->final_path.c_str()) != 0) return false;
+      if (std::rename(e->temp.c_str(), e->final_path.c_str()) != 0) {
+        restore();
+        return false;
+      }
       e->committed = true;
     }
+    dropKept();
     return true;
   }
 
@@ -101,7 +106,53 @@ class StagedFiles {
     std::string final_path;
     std::string temp;
     bool committed;
+    std::string kept;  // a second name of the old file while the commit runs
+    bool unkept;       // an old file that could not be given a second name
   };
+
+  static std::string freshName(const std::string& final_path, const char* tag) {
+    static std::atomic<unsigned> counter{0};
+    return final_path + tag + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+  }
+
+  // A hard link leaves the old file readable under its own name until its replacement arrives.
+  static void keepOld(Entry& e) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string kept = freshName(e.final_path, ".old");
+      if (::link(e.final_path.c_str(), kept.c_str()) == 0) {
+        e.kept = std::move(kept);
+        return;
+      }
+      if (errno == ENOENT) return;
+      // A file system without hard links: its old file is replaced without a way back.
+      if (errno != EEXIST) break;
+    }
+    e.unkept = true;
+  }
+
+  void restore() {
+    for (Entry& e : entries_) {
+      if (!e.committed) continue;
+      // An old file whose way back fails stays under its second name rather than being lost.
+      if (!e.kept.empty()) {
+        std::rename(e.kept.c_str(), e.final_path.c_str());
+      } else if (!e.unkept) {
+        ::unlink(e.final_path.c_str());  // the class had no such file before
+      }
+      e.kept.clear();
+      e.committed = false;
+      e.temp.clear();  // renamed away already
+    }
+    dropKept();
+  }
+
+  void dropKept() {
+    for (Entry& e : entries_) {
+      if (!e.kept.empty()) ::unlink(e.kept.c_str());
+      e.kept.clear();
+    }
+  }
+
   std::vector<Entry> entries_;
 };
 

@@ -3,9 +3,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,6 +54,54 @@ TEST_F(CloseRaceTest, ConcurrentOpensDuringUnplugsReadTheirOwnFiles) {
   reader.join();
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(wrongReads.load(), 0) << "of " << reads.load() << " reads of a plain file";
+}
+
+// A process cloned while another thread holds the simulation's lock (a death test's child, whose
+// first act is to close descriptors) inherits the lock held for good: closing a descriptor that
+// is not the simulation's must not wait for it.
+TEST_F(CloseRaceTest, ForkedChildClosesWhileTheSimulationIsLocked) {
+  const int id = attachQuiet("FORK");
+  int device = ::open(sim().devicePath(id).c_str(), O_RDWR);
+  ASSERT_GE(device, 0);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  std::mutex m;
+  std::condition_variable cv;
+  bool locked = false, forked = false;
+  std::thread holder([&] {
+    sim().withFirmware(id, [&](SimFirmware&) {
+      std::unique_lock<std::mutex> lock(m);
+      locked = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return forked; });
+    });
+  });
+  pid_t child;
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return locked; });
+    child = ::fork();
+    if (child == 0) {
+      ::close(report[0]);
+      const char ok = 'k';
+      _exit(::write(report[1], &ok, 1) == 1 ? 0 : 2);
+    }
+    forked = true;
+    cv.notify_all();
+  }
+  holder.join();
+  ::close(report[1]);
+  ASSERT_GT(child, 0);
+  pollfd p{report[0], POLLIN, 0};
+  const int ready = ::poll(&p, 1, 10000);
+  char got = 0;
+  const bool reported = ready == 1 && ::read(report[0], &got, 1) == 1 && got == 'k';
+  if (!reported) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(report[0]);
+  ::close(device);
+  EXPECT_TRUE(reported) << "the child hung in close";
 }
 
 }  // namespace

@@ -51,13 +51,17 @@ TEST_F(EweThreads, NewThreadReportsItsEnd) {
         const char* what;
         Start how;
         bool leaveException;
+        bool pendingAtStart;  // the caller starts it over a pending exception, which stays
     };
     const Row rows[] = {
-        {"wakes the calling coroutine", kPlain, false},
-        {"wakes it also after an exception", kPlain, true},
-        {"reports through the given Handle", kWithHandle, false},
-        {"reports through a Handle it makes", kMakeHandle, false},
-        {"reports the end after an exception", kWithHandle, true},
+        {"wakes the calling coroutine", kPlain, false, false},
+        {"wakes it also after an exception", kPlain, true, false},
+        {"reports through the given Handle", kWithHandle, false, false},
+        {"reports through a Handle it makes", kMakeHandle, false, false},
+        {"reports the end after an exception", kWithHandle, true, false},
+        {"starts over a pending exception", kPlain, false, true},
+        {"starts with a Handle over a pending exception", kWithHandle, false, true},
+        {"makes a Handle over a pending exception", kMakeHandle, false, true},
     };
     const char* const kJournal = "flags(8000000,40000000);changed;flags(40000000,8000000);";
     for (const Row& row : rows) {
@@ -72,17 +76,18 @@ TEST_F(EweThreads, NewThreadReportsItsEnd) {
         auto* thread = new ProbeThread(row.leaveException);
         jobject javaHandle = nullptr;
         int started = 0;
+        if (row.how == kWithHandle) javaHandle = newObject("ewe/sys/Handle");
+        if (row.pendingAtStart) env->ThrowNew(findClass("java/lang/IllegalStateException"), "pending");
         switch (row.how) {
             case kPlain: started = thread->start(caller, 0); break;
-            case kWithHandle:
-                javaHandle = newObject("ewe/sys/Handle");
-                started = thread->startWithHandle(caller, H(javaHandle), 0);
-                break;
+            case kWithHandle: started = thread->startWithHandle(caller, H(javaHandle), 0); break;
             case kMakeHandle:
                 javaHandle = J(thread->startAndMakeHandle(caller, 0));
                 started = javaHandle != nullptr;
                 break;
         }
+        EXPECT_EQ(env->ExceptionCheck(), row.pendingAtStart ? JNI_TRUE : JNI_FALSE);
+        env->ExceptionClear();
         ASSERT_EQ(started, 1);
         ASSERT_EQ(thread->join(kAwaitMs), 1);
         EXPECT_EQ(thread->seenField, 0x12345678) << "the kept object on the new thread";
@@ -212,6 +217,30 @@ TEST_F(EweThreads, ResumeListUsesTheCallingThreadsEnvironment) {
     list->addCoroutine(ctx);
     list.reset();  // lets go of what is still listed
     env->DeleteGlobalRef(theirs);
+}
+
+// The first add of a list and the first resume of a resumer make their contexts over a pending
+// exception of the caller, which stays pending for the caller.
+TEST_F(EweThreads, FirstUseOverAPendingException) {
+    jobject mine = newCoroutine();
+    setOwnCoroutine(env, mine);
+    java_object ctx(env, 0);
+    jclass failure = findClass("java/lang/IllegalStateException");
+    {
+        ResumeList list;
+        env->ThrowNew(failure, "pending");
+        list.addCoroutine(ctx);
+        EXPECT_TRUE(env->ExceptionCheck());
+        env->ExceptionClear();
+        EXPECT_EQ(list.getListed(), 1);
+    }
+    CoroutineResumer local(nullptr, 5);
+    const jhandle one = H(mine);
+    env->ThrowNew(failure, "pending");
+    local.resume(&ctx, &one, 1);
+    EXPECT_TRUE(env->ExceptionCheck());
+    env->ExceptionClear();
+    EXPECT_TRUE(awaitWakeups(mine, 1));
 }
 
 TEST_F(EweThreads, ContextOperationsReachTheResumer) {

@@ -230,6 +230,37 @@ TEST_F(VisionFileTool, FailedTrainingChangesNoClassFile) {
   EXPECT_EQ(readFile(path("TLIST.TXT")), "egg\negg\n");
 }
 
+// The files are renamed into place one by one: a rename that fails after others went through
+// (the feature file, renamed last, cannot replace a folder) puts back the ones already replaced.
+TEST_F(VisionFileTool, FailedRenameRestoresTheReplacedFiles) {
+  float features[kFeatureCount];
+  for (int i = 0; i < kFeatureCount; ++i) features[i] = 0.01f * static_cast<float>(i + 1);
+  std::vector<float> radial(36, 1.0f / 36);
+  ASSERT_EQ(drlQevTrain("egg", dir_.c_str(), radial.data(), 36, features), kToolOk);
+  ASSERT_EQ(std::remove(path("egg-F.DAT").c_str()), 0);
+  ASSERT_EQ(mkdir(path("egg-F.DAT").c_str(), 0755), 0);
+  writeFile(path("egg-F.DAT") + "/in", "x");
+  const std::vector<std::string> names = {"TLIST.TXT", "egg-F.DAT", "egg-R.DAT", "egg_W.DAT"};
+  ASSERT_EQ(entries(dir_), names);
+  const std::string oldR = readFile(path("egg-R.DAT"));
+  const std::string oldW = readFile(path("egg_W.DAT"));
+
+  features[0] = 0.5f;
+  radial[0] = 0.25f;
+  EXPECT_EQ(drlQevTrain("egg", dir_.c_str(), radial.data(), 36, features), kToolTrainState);
+  EXPECT_EQ(entries(dir_), names) << "no temporary or kept file is left";
+  EXPECT_TRUE(readFile(path("egg-R.DAT")) == oldR);
+  EXPECT_TRUE(readFile(path("egg_W.DAT")) == oldW);
+  EXPECT_EQ(readFile(path("TLIST.TXT")), "egg\n");
+
+  // A class that had no files before has none after such a failure.
+  ASSERT_EQ(mkdir(path("hen-F.DAT").c_str(), 0755), 0);
+  writeFile(path("hen-F.DAT") + "/in", "x");
+  EXPECT_EQ(drlQevTrain("hen", dir_.c_str(), radial.data(), 36, features), kToolTrainState);
+  EXPECT_EQ(entries(dir_), (std::vector<std::string>{"TLIST.TXT", "egg-F.DAT", "egg-R.DAT",
+                                                     "egg_W.DAT", "hen-F.DAT"}));
+}
+
 TEST(VisionListSort, ScoresThatAreNotNumbersGoLast) {
   float scores[4] = {std::nanf(""), 2.0f, 1.0f, 3.0f};
   char names[4][kUlqNameRow] = {"nan", "two", "one", "three"};

@@ -96,7 +96,7 @@ void UsbfsSim::start(const std::string& root) {
   std::filesystem::create_directories(root_);
   { std::ofstream(root_ + "/devices").put('\n'); }
   devices_.clear();
-  fds_.clear();
+  forgetAllFds();
   nextDevnum_.clear();
   std::fill(std::begin(eintr_), std::end(eintr_), 0);
   touchOnChange_ = true;
@@ -134,7 +134,7 @@ void UsbfsSim::stop() {
   if (clock_.joinable()) clock_.join();
   std::lock_guard<std::mutex> lock(m_);
   devices_.clear();
-  fds_.clear();
+  forgetAllFds();
   std::error_code ec;
   for (auto& e : std::filesystem::directory_iterator(root_, ec)) std::filesystem::remove_all(e.path(), ec);
 }
@@ -461,11 +461,22 @@ int UsbfsSim::onOpen(const char* path, int /*flags*/, int realFd) {
   auto fs = std::make_unique<FdState>();
   fs->devId = d->id;
   fds_[realFd] = std::move(fs);
+  markFd(realFd, true);
   return 0;
+}
+
+void UsbfsSim::markFd(int fd, bool simulated) {
+  if (fd >= 0 && fd < kFdMarks) fdMarks_[static_cast<size_t>(fd)].store(simulated);
+}
+
+void UsbfsSim::forgetAllFds() {
+  for (const auto& entry : fds_) markFd(entry.first, false);
+  fds_.clear();
 }
 
 bool UsbfsSim::ownsFd(int fd) const {
   if (!active_) return false;
+  if (fd >= 0 && fd < kFdMarks) return fdMarks_[static_cast<size_t>(fd)].load();
   std::lock_guard<std::mutex> lock(m_);
   return fds_.count(fd) != 0;
 }
@@ -495,6 +506,7 @@ int UsbfsSim::beforeClose(int fd) {
   Device& d = device(it->second->devId);
   if (d.claimedBy == fd) d.claimedBy = -1;
   fds_.erase(it);
+  markFd(fd, false);
   return takeEintr(Call::Close) ? -EINTR : 0;
 }
 

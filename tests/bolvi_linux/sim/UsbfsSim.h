@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -173,6 +174,12 @@ class UsbfsSim {
   std::map<int, int> nextDevnum_;
   std::map<int, std::unique_ptr<Device>> devices_;
   std::map<int, std::unique_ptr<FdState>> fds_;
+  // Which of the low descriptor numbers fds_ holds, readable without m_: a process cloned while
+  // another thread holds m_ (a death test's child) must still close its own descriptors.
+  static constexpr int kFdMarks = 4096;
+  std::array<std::atomic<bool>, kFdMarks> fdMarks_{};
+  void markFd(int fd, bool simulated);
+  void forgetAllFds();
   int eintr_[static_cast<int>(Call::Count)] = {};
   bool touchOnChange_ = true;
   long fakeMtime_ = 0;
