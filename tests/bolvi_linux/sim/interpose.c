@@ -53,11 +53,17 @@ static void* resolve(const char* name, const char* interceptor) {
   return f;
 }
 
+/* Threads may race to the first lookup; each finds the same function, and the atomic access
+ * keeps the race well defined. */
 #define REAL(type, name)                                                        \
   static type real_##name(void) {                                               \
     static type fn;                                                             \
-    if (fn == NULL) fn = (type)resolve(#name, "__interceptor_" #name);          \
-    return fn;                                                                  \
+    type f = __atomic_load_n(&fn, __ATOMIC_ACQUIRE);                            \
+    if (f == NULL) {                                                            \
+      f = (type)resolve(#name, "__interceptor_" #name);                         \
+      __atomic_store_n(&fn, f, __ATOMIC_RELEASE);                               \
+    }                                                                           \
+    return f;                                                                   \
   }
 
 typedef int (*open_fn)(const char*, int, ...);
