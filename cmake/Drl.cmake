@@ -207,16 +207,25 @@ function(drl_add_jvm_gtest name)
   _drl_common_target_settings(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} drl_jni_headers GTest::gmock GTest::gtest
                         Threads::Threads ${CMAKE_DL_LIBS})
+  drl_add_jvm_test_run(${name} ${name} JAVA_TARGETS ${A_JAVA_TARGETS} JVM_OPTIONS ${A_JVM_OPTIONS}
+                       ENVIRONMENT ${_vm_env} ${A_ENVIRONMENT} ARGS ${A_ARGS})
+endfunction()
+
+# One ctest run of a JVM test binary: -Xcheck:jni, the class path of the Java targets and the extra
+# options in DRL_TEST_JVM_OPTIONS (one a line, so that generator expressions and paths with spaces
+# survive), the VM processes' sanitizer settings, then the test's own environment.
+function(drl_add_jvm_test_run test binary)
+  cmake_parse_arguments(A "" "" "JAVA_TARGETS;JVM_OPTIONS;ENVIRONMENT;ARGS" ${ARGN})
   _drl_class_path(_cp ${A_JAVA_TARGETS})
   if(A_JAVA_TARGETS)
-    add_dependencies(${name} ${A_JAVA_TARGETS})
+    add_dependencies(${binary} ${A_JAVA_TARGETS})
   endif()
   string(REPLACE ";" ":" _cp_str "${_cp}")
   set(_opts "-Xcheck:jni" "-Djava.class.path=${_cp_str}" ${A_JVM_OPTIONS})
   string(REPLACE ";" "\n" _opts_str "${_opts}")
-  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env "DRL_TEST_JVM_OPTIONS=${_opts_str}" ${_vm_env}
-           ${DRL_JVM_TEST_ENV} ${A_ENVIRONMENT} $<TARGET_FILE:${name}> ${A_ARGS})
-  set_tests_properties(${name} PROPERTIES LABELS "jvm" TIMEOUT 300
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E env "DRL_TEST_JVM_OPTIONS=${_opts_str}"
+           ${DRL_JVM_TEST_ENV} ${A_ENVIRONMENT} $<TARGET_FILE:${binary}> ${A_ARGS})
+  set_tests_properties(${test} PROPERTIES LABELS "jvm" TIMEOUT 300
                        FAIL_REGULAR_EXPRESSION "${DRL_JNI_FAIL_REGEX}")
 endfunction()
 
