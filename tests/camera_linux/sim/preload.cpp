@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/bolvi_linux/sim/ControlFifo.h"
 #include "tests/camera_linux/sim/V4l2Sim.h"
 
 namespace {
@@ -113,32 +114,11 @@ bool runCommand(const std::string& line) {
   return true;
 }
 
-void serveControl(std::string dir) {
-  std::string fifo = dir + "/control";
-  long seq = 0;
-  for (;;) {
-    std::ifstream in(fifo);  // blocks until a writer opens the FIFO
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty()) continue;
-      if (!runCommand(line)) fprintf(stderr, "camsim: bad command '%s'\n", line.c_str());
-      std::ofstream(dir + "/ack", std::ios::trunc) << ++seq;
-    }
-  }
-}
-
 __attribute__((constructor)) void startFromEnvironment() {
   const char* list = getenv("DRL_CAMSIM_CAMERAS");
   if (list == nullptr) return;
-  std::string dir;
-  if (const char* d = getenv("DRL_CAMSIM_DIR")) {
-    dir = d;
-    mkdir(dir.c_str(), 0755);
-  } else {
-    char tmpl[] = "/tmp/drl-camsim-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    dir = tmpl;
-  }
+  const std::string dir = drl::simctl::simulationDirectory("DRL_CAMSIM_DIR", "/tmp/drl-camsim-");
+  if (dir.empty()) return;
   V4l2Sim& sim = V4l2Sim::instance();
   sim.start(dir);
   std::istringstream entries(list);
@@ -153,8 +133,7 @@ __attribute__((constructor)) void startFromEnvironment() {
     idByNode()[nodeOf(id)] = id;
   }
   setenv("V4L2_DEV_PATH", dir.c_str(), 0);
-  mkfifo((dir + "/control").c_str(), 0600);
-  std::thread(serveControl, dir).detach();
+  drl::simctl::startControlFifo(dir, "camsim", runCommand);
 }
 
 }  // namespace
