@@ -216,6 +216,40 @@ TEST_F(SimulationTest, LateControlReplyKeepsEndpointZeroBusy) {
   close(fd);
 }
 
+// A URB that the device finishes just before its discard arrives: the discard finds it
+// completed (EINVAL) and it reaps with status 0 and all it moved, as the kernel has it.
+TEST_F(SimulationTest, CompletionJustBeforeTheDiscard) {
+  int id = attachQuiet("D");
+  int fd = open(sim().devicePath(id).c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  sim().withFirmware(id, [](SimFirmware& fw) { fw.outMode = OutMode::Nak; });
+  char text[] = "abcdef";
+  usbdevfs_urb urb;
+  std::memset(&urb, 0, sizeof urb);
+  urb.type = USBDEVFS_URB_TYPE_BULK;
+  urb.endpoint = 0x01;
+  urb.buffer = text;
+  urb.buffer_length = 6;
+  ASSERT_EQ(ioctl(fd, USBDEVFS_SUBMITURB, &urb), 0);
+  sim().setCompleteBeforeDiscard(id, 1);
+  errno = 0;
+  EXPECT_EQ(ioctl(fd, USBDEVFS_DISCARDURB, &urb), -1);
+  EXPECT_EQ(errno, EINVAL);
+  void* reaped = nullptr;
+  ASSERT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), 0);
+  EXPECT_EQ(reaped, &urb);
+  EXPECT_EQ(urb.status, 0);
+  EXPECT_EQ(urb.actual_length, 6);
+  std::vector<uint8_t> out;
+  sim().withFirmware(id, [&](SimFirmware& fw) { out = fw.outStream; });
+  EXPECT_EQ(std::string(out.begin(), out.end()), "abcdef");
+  ASSERT_EQ(ioctl(fd, USBDEVFS_SUBMITURB, &urb), 0);
+  EXPECT_EQ(ioctl(fd, USBDEVFS_DISCARDURB, &urb), 0) << "only once";
+  ASSERT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), 0);
+  EXPECT_EQ(urb.status, -ENOENT);
+  close(fd);
+}
+
 TEST_F(SimulationTest, DeviceListFromText) {
   std::vector<DeviceConfig> list;
   ASSERT_TRUE(drl::usbsim::parseDeviceList("AB12:Ann Lee;CD34;EF56:Bo:0", &list));

@@ -76,6 +76,7 @@ struct UsbfsSim::Device {
   Clock::time_point ep0FreeAt;  // endpoint 0 is busy with an earlier request until then
   int lateControls = 0;
   int lateControlMs = 0;
+  int completeBeforeDiscard = 0;
 };
 
 UsbfsSim& UsbfsSim::instance() {
@@ -386,6 +387,11 @@ void UsbfsSim::setLatencyMs(int id, int ms) {
   device(id).latencyMs = ms;
 }
 
+void UsbfsSim::setCompleteBeforeDiscard(int id, int count) {
+  std::lock_guard<std::mutex> lock(m_);
+  device(id).completeBeforeDiscard = count;
+}
+
 void UsbfsSim::injectEintr(Call call, int times) {
   std::lock_guard<std::mutex> lock(m_);
   eintr_[static_cast<int>(call)] = times;
@@ -688,6 +694,10 @@ int UsbfsSim::discard(FdState& fs, Device& d, usbdevfs_urb* user) {
   if (!d.connected) return -ENODEV;
   for (auto& u : fs.pending) {
     if (u->user == user) {
+      if (d.completeBeforeDiscard > 0 && finishBeforeDiscard(d, fs, u)) {
+        --d.completeBeforeDiscard;
+        return -EINVAL;  // completed, not yet reaped
+      }
       // What the URB moved before the discard stays counted (and an IN URB's data delivered).
       std::shared_ptr<Urb> keep = u;
       keep->status = -ENOENT;
@@ -699,6 +709,25 @@ int UsbfsSim::discard(FdState& fs, Device& d, usbdevfs_urb* user) {
     }
   }
   return -EINVAL;
+}
+
+// The device finishes the URB just before its discard arrives; false when it cannot (an IN
+// URB still waiting for data, a request the device never answers).
+bool UsbfsSim::finishBeforeDiscard(Device& d, FdState& fs, const std::shared_ptr<Urb>& u) {
+  if (u->due) {
+    // Endpoint 0 is free once the device has answered, not when the answer was due.
+    if (u->type == USBDEVFS_URB_TYPE_CONTROL && d.ep0FreeAt == u->dueAt) d.ep0FreeAt = Clock::now();
+    complete(fs, u);
+    return true;
+  }
+  if (u->noAnswer && u->type == USBDEVFS_URB_TYPE_BULK && !u->in) {
+    d.fw.acceptOut(u->buffer + u->actual, u->length - u->actual);
+    u->actual = u->length;
+    u->noAnswer = false;
+    complete(fs, u);
+    return true;
+  }
+  return false;
 }
 
 int UsbfsSim::syncControl(Device& d, void* arg, std::unique_lock<std::mutex>& lock) {

@@ -104,6 +104,10 @@ class UsbfsSim {
   int kernelUrbs(int id) const;
   // Delay of every completion of the device (0: at once).
   void setLatencyMs(int id, int ms);
+  // The next count discards of a pending URB of the device find that it completed just before
+  // (the discard then gives EINVAL, and the URB reaps with status 0): a URB due later completes
+  // as it would have, a bulk OUT URB the device NAKs with all of its bytes taken.
+  void setCompleteBeforeDiscard(int id, int count);
   // While held, the device clock sleeps apart from the other waiters, so that completions do not
   // wake it to contend for the simulation's lock: for benchmarks of the transfer path. Nothing
   // timed (latencies, periodic messages) happens meanwhile.
@@ -156,6 +160,7 @@ class UsbfsSim {
   int submit(int fd, FdState& fs, Device& d, usbdevfs_urb* user);
   int reap(FdState& fs, Device& d, void* arg, bool block, std::unique_lock<std::mutex>& lock);
   int discard(FdState& fs, Device& d, usbdevfs_urb* user);
+  bool finishBeforeDiscard(Device& d, FdState& fs, const std::shared_ptr<Urb>& u);
   int syncControl(Device& d, void* arg, std::unique_lock<std::mutex>& lock);
   short revents(int fd) const;
   void clockLoop();
