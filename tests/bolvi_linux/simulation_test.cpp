@@ -6,6 +6,8 @@
 #include <linux/usbdevice_fs.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -248,6 +250,29 @@ TEST_F(SimulationTest, CompletionJustBeforeTheDiscard) {
   ASSERT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), 0);
   EXPECT_EQ(urb.status, -ENOENT);
   close(fd);
+}
+
+// The held clock: gettimeofday reads it, and the coarse clock that stamps the devices file lags
+// it, so that just after a second began the stamp is still the one before.
+TEST_F(SimulationTest, PinnedClockAndCoarseStamps) {
+  sim().setTouchMode(TouchMode::WallClock);
+  sim().pinClock(1700000001, 2000, 7);
+  struct timeval tv;
+  ASSERT_EQ(gettimeofday(&tv, nullptr), 0);
+  EXPECT_EQ(tv.tv_sec, 1700000001);
+  EXPECT_EQ(tv.tv_usec, 2000);
+  auto stamp = [&] {
+    struct stat st;
+    return stat(sim().devicesPath().c_str(), &st) == 0 ? st.st_mtime : -1;
+  };
+  attachQuiet("C");
+  EXPECT_EQ(stamp(), 1700000000) << "the coarse clock is still in the second before";
+  sim().pinClock(1700000001, 8000, 7);
+  sim().touchDevices();
+  EXPECT_EQ(stamp(), 1700000001);
+  sim().releaseClock();
+  ASSERT_EQ(gettimeofday(&tv, nullptr), 0);
+  EXPECT_GT(tv.tv_sec, 1700000001) << "the real clock again";
 }
 
 TEST_F(SimulationTest, DeviceListFromText) {

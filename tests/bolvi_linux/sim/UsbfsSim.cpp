@@ -31,6 +31,12 @@ struct SimScope {
 
 constexpr int kSetup = 8;
 
+// The pinned clock in microseconds since the epoch (-1: not pinned) and the coarse clock's lag.
+// Plain atomics, constant-initialised: the interposer asks from the first gettimeofday of the
+// process on, also before the simulation exists.
+std::atomic<long long> gPinnedUs{-1};
+std::atomic<long long> gCoarseLagUs{0};
+
 }  // namespace
 
 struct UsbfsSim::Urb {
@@ -133,6 +139,7 @@ void UsbfsSim::stop() {
   cv_.notify_all();
   clockCv_.notify_all();
   if (clock_.joinable()) clock_.join();
+  releaseClock();
   std::lock_guard<std::mutex> lock(m_);
   devices_.clear();
   forgetAllFds();
@@ -170,12 +177,45 @@ void UsbfsSim::writeDeviceFile(Device& d) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void UsbfsSim::pinClock(time_t sec, long usec, int coarseLagMs) {
+  gCoarseLagUs.store(static_cast<long long>(coarseLagMs) * 1000);
+  gPinnedUs.store(static_cast<long long>(sec) * 1000000 + usec);
+}
+
+void UsbfsSim::releaseClock() { gPinnedUs.store(-1); }
+
+bool UsbfsSim::pinnedTime(struct timeval* tv) {
+  const long long us = gPinnedUs.load();
+  if (us < 0) return false;
+  tv->tv_sec = static_cast<time_t>(us / 1000000);
+  tv->tv_usec = static_cast<suseconds_t>(us % 1000000);
+  return true;
+}
+
+time_t UsbfsSim::coarseSecond() {
+  const long long us = gPinnedUs.load();
+  if (us < 0) return time(nullptr);  // the kernel's coarse clock itself
+  return static_cast<time_t>((us - gCoarseLagUs.load()) / 1000000);
+}
+
+struct timespec UsbfsSim::preciseNow() {
+  struct timespec ts;
+  const long long us = gPinnedUs.load();
+  if (us < 0) {
+    clock_gettime(CLOCK_REALTIME, &ts);
+  } else {
+    ts.tv_sec = static_cast<time_t>(us / 1000000);
+    ts.tv_nsec = static_cast<long>(us % 1000000) * 1000;
+  }
+  return ts;
+}
+
 void UsbfsSim::touchLocked(bool now) {
   struct timespec times[2];
   if (now) {
-    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0] = preciseNow();
   } else if (touchMode_ == TouchMode::WallClock) {
-    times[0].tv_sec = time(nullptr);
+    times[0].tv_sec = coarseSecond();
     times[0].tv_nsec = 0;
   } else {
     times[0].tv_sec = ++fakeMtime_;

@@ -7,6 +7,8 @@
 // libc calls here; the controllers behind it are SimFirmware models.
 
 #include <poll.h>
+#include <sys/time.h>
+#include <time.h>
 
 #include <array>
 #include <atomic>
@@ -52,7 +54,8 @@ struct UnplugOptions {
 // How the devices file's modification time follows a change of the device list.
 enum class TouchMode {
   FreshSecond,  // a fresh past second per change: every change is seen
-  WallClock,    // the current second, as the kernel does: two changes in one second share it
+  WallClock,    // the coarse clock's second, as the kernel does: two changes in one second share
+                // it, and so can a change just after the precise clock began the next second
 };
 
 class UsbfsSim {
@@ -80,6 +83,15 @@ class UsbfsSim {
 
   // The devices file's modification time moves to a fresh past second (or to now).
   void touchDevices(bool now = false);
+  // The clock that the process's gettimeofday reads, held at sec.usec until released (for
+  // decisions taken at the edge of a second). The kernel's coarse clock, with which
+  // TouchMode::WallClock stamps, lags it by coarseLagMs meanwhile (measured: up to 7 ms).
+  // Only for tests without timed transfers: every deadline of the process reads this clock.
+  // stop() releases it.
+  void pinClock(time_t sec, long usec, int coarseLagMs = 0);
+  void releaseClock();
+  // For the interposer: true, with the pinned time in *tv, while the clock is pinned.
+  static bool pinnedTime(struct timeval* tv);
   // By default attach and unplug touch the devices file.
   void setTouchOnChange(bool touch);
   void setTouchMode(TouchMode mode);
@@ -189,6 +201,10 @@ class UsbfsSim {
   bool touchOnChange_ = true;
   long fakeMtime_ = 0;
   TouchMode touchMode_ = TouchMode::FreshSecond;
+  // Seconds of the kernel's clock that stamps files, and its precise clock (both pinned, or the
+  // real ones).
+  static time_t coarseSecond();
+  static struct timespec preciseNow();
   int touchDelayMs_ = 0;
   bool touchDue_ = false;
   Clock::time_point touchAt_;
