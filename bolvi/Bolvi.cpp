@@ -161,9 +161,17 @@ Bolvi::Bolvi(int handle) : handle_(handle), readQueue_(kQueueSlots), writeQueue_
 Bolvi::~Bolvi() = default;
 
 void Bolvi::abortIO() {
-  abortCount_.fetch_add(1);
+  abortsRunning_.fetch_add(1);
+  // Counted as ended before it stops counting as running: from the cut on, a transfer sees one
+  // or the other, also when the driver's abort throws.
+  struct Ended {
+    Bolvi& self;
+    ~Ended() {
+      self.abortGeneration_.fetch_add(1);
+      self.abortsRunning_.fetch_sub(1);
+    }
+  } ended{*this};
   deviceAbortIO();
-  abortCount_.fetch_add(1);
 }
 
 int Bolvi::ref() {

@@ -47,7 +47,7 @@ void XmlMsgWriter::body() {
       int code = 0;
       unsigned long done = 0;
       for (;;) {
-        const uint32_t aborts = controller_->getAbortCount();
+        const uint32_t aborts = controller_->getAbortGeneration();
         unsigned long count = 0;
         code = controller_->deviceWrite(reinterpret_cast<unsigned char*>(msg->buffer) + done,
                                         msg->length - done, &count, kBolviWriteTimeoutMs);

@@ -354,11 +354,12 @@ TEST_F(BolviLinuxTest, ThousandUnplugReplugCyclesWithOpenQueues) {
 }
 
 // A message whose first part arrived in a read that an abort meant for the writer cut off: the
-// part is kept, and the message arrives whole.
+// part is kept, framed once (the text before the opening tag stays in front, and no bad message
+// is counted), and the message arrives whole.
 TEST_F(BolviLinuxTest, ReadCutOffByAnAbortKeepsWhatArrived) {
   ASSERT_EQ(bolvi_->openQueues(), 1);
   ASSERT_TRUE(waitFor([&] { return sim().kernelUrbs(id_) == 1; }));
-  const std::string text = framed(100, 'r');
+  const std::string text = "\r\n" + framed(98, 'r');
   // 64 bytes, one full packet and no zero-length packet: the host waits for more in the URB.
   sim().queueIn(id_, text.substr(0, 64));
   ASSERT_TRUE(waitFor([&] {
@@ -373,6 +374,7 @@ TEST_F(BolviLinuxTest, ReadCutOffByAnAbortKeepsWhatArrived) {
   MsgPtr msg(bolvi_->getReadQueue().dequeue());
   ASSERT_TRUE(msg);
   EXPECT_EQ(std::string(msg->buffer), text);
+  EXPECT_EQ(bolvi_->getReadQueue().getBadMsgCount(), 0);
   EXPECT_EQ(bolvi_->isValid(), 1);
   bolvi_->closeQueues(1);
   ASSERT_TRUE(waitFor([&] { return bolvi_->getRefCount() == 1; }));
