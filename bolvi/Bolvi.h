@@ -124,6 +124,12 @@ class Bolvi {
   }
   // Aborts the device's pending transfers (deviceAbortIO), counted as above.
   void abortIO();
+  // Writes length bytes with deviceWrite and timeoutMs per transfer. A transfer that an abort
+  // cut is followed by one for the bytes that had not gone out yet, so that none is lost or sent
+  // twice; once *stop is set (when given), a cut ends the write. 0 when every byte went out,
+  // else the code of the failed transfer.
+  int writeWhole(unsigned char* buf, unsigned long length, unsigned long timeoutMs,
+                 const std::atomic<int>* stop);
 
   XmlMsgQueue& getReadQueue() { return readQueue_; }
   XmlMsgQueue& getWriteQueue() { return writeQueue_; }

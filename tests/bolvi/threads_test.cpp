@@ -314,6 +314,28 @@ TEST_F(ThreadsTest, ReadErrorAfterAnAbortStillInvalidates) {
   EXPECT_EQ(bolvi->getInvalidCode(), -71);
 }
 
+// Closing an idle reader ends in an abort, which cuts an update write in progress too: the
+// write goes on, goes out once and succeeds, and the controller stays valid.
+TEST_F(ThreadsTest, UpdateWriteCutByAnAbortGoesOn) {
+  ASSERT_TRUE(openWithReadPending());
+  device->setWriteGate(true);
+  std::atomic<int> code{1};
+  std::thread updater([&] {
+    char update[] = "update";
+    code = bolvi->writeUpdateMsg(update, 6);
+  });
+  ASSERT_TRUE(waitUntil([&] { return device->writesWaiting() == 1; }));
+  const long aborts = device->abortCalls();
+  bolvi->stopMsgBoxer(1);  // the join times out; the abort cuts the update write
+  EXPECT_GT(device->abortCalls(), aborts);
+  EXPECT_TRUE(waitUntil([&] { return device->writesWaiting() == 1; })) << "written again";
+  device->setWriteGate(false);
+  updater.join();
+  EXPECT_EQ(code.load(), 0);
+  EXPECT_EQ(device->writes(), std::vector<std::string>{"update"});
+  EXPECT_EQ(bolvi->isValid(), 1);
+}
+
 TEST_F(ThreadsTest, StaleReaderOfAnEarlierSessionLeavesTheNewSessionAlone) {
   LogCapture log;
   device->setSilence(Silence::Block);

@@ -1,5 +1,6 @@
 #include <errno.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <cstring>
@@ -34,6 +35,18 @@ class BolviLinuxTest : public UsbSimTest {
     bolvi_.reset();
     Bolvi::platShutdownLibrary();
     UsbSimTest::TearDown();
+  }
+  std::vector<uint8_t> outStream() {
+    std::vector<uint8_t> out;
+    sim().withFirmware(id_, [&](SimFirmware& fw) { out = fw.outStream; });
+    return out;
+  }
+  // The next OUT transfer moves n bytes, then the device NAKs the rest until a discard.
+  void holdOutAfter(int n) {
+    sim().withFirmware(id_, [n](SimFirmware& fw) {
+      fw.outMode = OutMode::Hold;
+      fw.partialLimit = n;
+    });
   }
   std::vector<ControlRecord> requests() {
     std::vector<ControlRecord> out;
@@ -298,6 +311,27 @@ TEST_F(BolviLinuxTest, WriteCutOffByAnAbortIsResumedNotRepeated) {
     return got.size() >= text.size();
   }));
   EXPECT_EQ(std::string(got.begin(), got.end()), text);
+  EXPECT_EQ(bolvi_->isValid(), 1);
+  bolvi_->closeQueues(1);
+  ASSERT_TRUE(waitFor([&] { return bolvi_->getRefCount() == 1; }));
+  gBolviMgr.getNumBolvis();
+}
+
+// An update write cut part-way by an abort (closing an idle reader ends in one) goes on from the
+// cut: it succeeds, and the device sees every byte once, so that Java has nothing to repeat.
+TEST_F(BolviLinuxTest, UpdateWriteCutOffByAnAbortIsResumedNotRepeated) {
+  ASSERT_EQ(bolvi_->openQueues(), 1);
+  ASSERT_TRUE(waitFor([&] { return sim().kernelUrbs(id_) == 1; }));
+  std::string update = framed(1000, 'u');
+  holdOutAfter(192);  // three 64-byte packets
+  std::atomic<int> code{1};
+  std::thread updater([&] { code = bolvi_->writeUpdateMsg(update.data(), static_cast<int>(update.size())); });
+  ASSERT_TRUE(waitFor([&] { return outStream().size() == 192; }));
+  bolvi_->abortIO();  // as stopping the reader does
+  updater.join();
+  EXPECT_EQ(code.load(), 0);
+  const std::vector<uint8_t> got = outStream();
+  EXPECT_EQ(std::string(got.begin(), got.end()), update);
   EXPECT_EQ(bolvi_->isValid(), 1);
   bolvi_->closeQueues(1);
   ASSERT_TRUE(waitFor([&] { return bolvi_->getRefCount() == 1; }));
