@@ -161,9 +161,30 @@ Bolvi::Bolvi(int handle) : handle_(handle), readQueue_(kQueueSlots), writeQueue_
 Bolvi::~Bolvi() = default;
 
 void Bolvi::abortIO() {
-  abortCount_.fetch_add(1);
+  abortsRunning_.fetch_add(1);
+  // Counted as ended before it stops counting as running: from the cut on, a transfer sees one
+  // or the other, also when the driver's abort throws.
+  struct Ended {
+    Bolvi& self;
+    ~Ended() {
+      self.abortGeneration_.fetch_add(1);
+      self.abortsRunning_.fetch_sub(1);
+    }
+  } ended{*this};
   deviceAbortIO();
-  abortCount_.fetch_add(1);
+}
+
+int Bolvi::writeWhole(unsigned char* buf, unsigned long length, unsigned long timeoutMs,
+                      const std::atomic<int>* stop) {
+  unsigned long done = 0;
+  for (;;) {
+    const uint32_t generation = getAbortGeneration();
+    unsigned long count = 0;
+    const int code = deviceWrite(buf + done, length - done, &count, timeoutMs);
+    if (code == 0 || (stop != nullptr && stop->load()) || !abortedSince(generation)) return code;
+    done += count < length - done ? count : length - done;
+    if (done == length) return 0;
+  }
 }
 
 int Bolvi::ref() {
@@ -329,9 +350,10 @@ int Bolvi::writeMsg(char* text, int length) {
 
 int Bolvi::writeUpdateMsg(char* buf, int length) {
   stopMsgWriter(1);
-  unsigned long count = 0;
-  return deviceWrite(reinterpret_cast<unsigned char*>(buf), static_cast<unsigned long>(length),
-                     &count, kUpdateWriteTimeoutMs);
+  // Closing the reader meanwhile ends in an abort that cuts this write too: it goes on rather
+  // than failing a healthy controller, and a retry from Java never repeats what went out.
+  return writeWhole(reinterpret_cast<unsigned char*>(buf), static_cast<unsigned long>(length),
+                    kUpdateWriteTimeoutMs, nullptr);
 }
 
 jhandle Bolvi::getBoxerHealth(object_access* access) { return buildHealth(access, readQueue_); }

@@ -111,19 +111,25 @@ class Bolvi {
   int getHandle() const { return handle_; }
   const char* getSerialNum() const { return serialNum_; }
 
-  // Aborts that stopping one thread sent to the device. An abort reaches every pending transfer
-  // of the device, so the other thread tells a failure the abort caused (the count moved while
-  // its call ran) from a failure of the device, and tries again instead of invalidating.
-  uint32_t getAbortCount() const { return abortCount_.load(); }
-  // Whether an abort may have cut a call that began when the count was `before`: the count is
-  // odd while an abort is on its way, so a call begun after the abort was counted but before it
-  // cut the transfers is caught too.
-  bool abortedSince(uint32_t before) const {
-    const uint32_t now = abortCount_.load();
-    return now != before || (now & 1u) != 0;
+  // Aborts that stopping one thread sends to the device. An abort reaches every pending transfer
+  // of the device, so the other thread tells a failure that an abort caused from a failure of
+  // the device, and carries on instead of invalidating. Aborts in progress are counted apart
+  // from the aborts ended, so that overlapping aborts cannot hide each other.
+  uint32_t getAbortGeneration() const { return abortGeneration_.load(); }
+  // Whether an abort may have cut a transfer begun when the generation was `generation`: one
+  // is running (counted perhaps before the transfer began, it may have cut it since), or one
+  // has ended since.
+  bool abortedSince(uint32_t generation) const {
+    return abortsRunning_.load() != 0 || abortGeneration_.load() != generation;
   }
-  // Aborts the device's pending transfers, the count odd while it runs.
+  // Aborts the device's pending transfers (deviceAbortIO), counted as above.
   void abortIO();
+  // Writes length bytes with deviceWrite and timeoutMs per transfer. A transfer that an abort
+  // cut is followed by one for the bytes that had not gone out yet, so that none is lost or sent
+  // twice; once *stop is set (when given), a cut ends the write. 0 when every byte went out,
+  // else the code of the failed transfer.
+  int writeWhole(unsigned char* buf, unsigned long length, unsigned long timeoutMs,
+                 const std::atomic<int>* stop);
 
   XmlMsgQueue& getReadQueue() { return readQueue_; }
   XmlMsgQueue& getWriteQueue() { return writeQueue_; }
@@ -142,7 +148,8 @@ class Bolvi {
   int readStatus(unsigned char* status);
 
   int handle_;
-  std::atomic<uint32_t> abortCount_{0};
+  std::atomic<uint32_t> abortsRunning_{0};
+  std::atomic<uint32_t> abortGeneration_{0};
   int refCount_ = 1;
   int valid_ = 1;
   const char* invalidSource_ = nullptr;

@@ -100,14 +100,14 @@ void XmlMsgBoxer::body() {
                          [this] { queue_->open(); });
   while (!stop_.load()) {
     unsigned long count = 0;
-    const uint32_t aborts = controller_->getAbortCount();
+    const uint32_t generation = controller_->getAbortGeneration();
     const int code = controller_->deviceRead(buffer.get(), size, &count, kBolviReadTimeoutMs);
     // Asked to stop while the read was pending: whatever it brought (data, an abort, the error
     // of a closed device) belongs to nobody any more, and it is no reason to invalidate.
     if (stop_.load()) break;
     // Failed by an abort that stopping the writer sent to the whole device: keep what arrived
     // before it and read again.
-    if (code != 0 && controller_->abortedSince(aborts)) {
+    if (code != 0 && controller_->abortedSince(generation)) {
       if (count > 0 && count <= size &&
           !process_new_data(reinterpret_cast<char*>(buffer.get()), static_cast<int>(count))) {
         if (g_logLevel >= 3) drl_log("XmlMsgBoxer::process_new_data() Failed");

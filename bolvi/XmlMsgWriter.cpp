@@ -44,22 +44,8 @@ void XmlMsgWriter::body() {
       msg.reset(queue_->dequeue());
     }
     if (msg) {
-      int code = 0;
-      unsigned long done = 0;
-      for (;;) {
-        const uint32_t aborts = controller_->getAbortCount();
-        unsigned long count = 0;
-        code = controller_->deviceWrite(reinterpret_cast<unsigned char*>(msg->buffer) + done,
-                                        msg->length - done, &count, kBolviWriteTimeoutMs);
-        if (code == 0 || stop_.load() || !controller_->abortedSince(aborts)) break;
-        // Failed by an abort that stopping the reader sent to the whole device: the rest of the
-        // message goes out rather than being lost, and what already went out is not repeated.
-        done += count < msg->length - done ? count : msg->length - done;
-        if (done == msg->length) {
-          code = 0;
-          break;
-        }
-      }
+      const int code = controller_->writeWhole(reinterpret_cast<unsigned char*>(msg->buffer),
+                                               msg->length, kBolviWriteTimeoutMs, &stop_);
       msg.reset();
       // An error seen after the stop request (an aborted write, a closed device) is no reason
       // to invalidate.

@@ -384,9 +384,12 @@ void refreshDeviceListLocked() {
       if (st.st_mtime == gDevicesMtime) return;
       struct timeval now;
       gettimeofday(&now, nullptr);
-      // A change within the current second may be followed by another one in the same second,
-      // which the next refresh must not miss.
-      if (st.st_mtime != now.tv_sec) gDevicesMtime = st.st_mtime;
+      // A change within the stamp's second may be followed by another with the same stamp,
+      // which the next refresh must not miss. The kernel stamps with its coarse clock, which
+      // lags this one by up to a tick, so that second may still run when this clock has passed
+      // it: only a stamp older than the last whole second is taken as seen. A stamp ahead of
+      // the clock (the time was set back) is never taken either.
+      if (now.tv_sec - st.st_mtime >= 2) gDevicesMtime = st.st_mtime;
     }
   }
   removeVanishedDevices();

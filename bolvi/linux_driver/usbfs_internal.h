@@ -46,7 +46,8 @@ struct BdvDevice {
 
 // Transfers (one record held by the caller through its I/O count).
 int doUrbTransfer(BdvDevice* dev, struct usbdevfs_urb* urb, uint32_t timeoutMs);
-int discardUrb(BdvDevice* dev, BdvPendingUrb* pending, int status);  // urbLock held
+// urbLock held; status becomes what the transfer reports only when the discard took effect.
+int discardUrb(BdvDevice* dev, BdvPendingUrb* pending, int status);
 int abortIO(BdvDevice* dev);
 int controlTransfer(BdvDevice* dev, unsigned char* request, uint32_t timeoutMs);
 // *received (may be NULL): the bytes that arrived in buf, also when the transfer failed.

@@ -150,9 +150,12 @@ int discardUrb(BdvDevice* dev, BdvPendingUrb* pending, int status) {
   do {
     r = ioctl(dev->fd, USBDEVFS_DISCARDURB, pending->urb);
   } while (r < 0 && errno == EINTR);
-  int result = r < 0 ? -errno : 0;
+  if (r < 0) return -errno;
+  // Only a discard that took effect changes what the transfer reports. EINVAL means the URB had
+  // completed before it: it reaps with its own status and data, and a write that went out whole
+  // or a request that was answered must not be reported as failed.
   pending->discardStatus = status;
-  return result;
+  return 0;
 }
 
 int doUrbTransfer(BdvDevice* dev, struct usbdevfs_urb* urb, uint32_t timeoutMs) {

@@ -30,6 +30,31 @@ class ThreadsTest : public ControllerTest {
   bool waitForThreadsGone(int ms = 2000) {
     return waitUntil([&] { return bolvi->getRefCount() == 1; }, ms);
   }
+  // Both threads run, the reader's read pending until a step, an abort or the stop.
+  bool openWithReadPending() {
+    device->setSilence(Silence::Block);
+    return bolvi->openQueues() == 1 && device->waitForReadsWaiting(1, 2000);
+  }
+  // After the aborts: the reader still reads, and nothing invalidated the controller.
+  void expectReadingAndValid(int messages) {
+    device->pushChunk("<msg>two</msg>");
+    EXPECT_TRUE(waitForMessages(messages));
+    EXPECT_EQ(bolvi->isValid(), 1) << "invalidated by "
+                                   << (bolvi->getInvalidSource() ? bolvi->getInvalidSource() : "-");
+  }
+  // The reader has dealt with the read that was its readCall-th: read again, or invalidated.
+  void awaitReaderPast(long readCall) {
+    waitUntil([&] {
+      return bolvi->isValid() == 0 ||
+             (device->readCalls() > readCall && device->readsWaiting() == 1);
+    }, 10000);
+  }
+  // A pending read ends with data and the reader starts its next one.
+  void awaitNextRead(const std::string& chunk) {
+    const long before = device->readCalls();
+    device->pushChunk(chunk);
+    waitUntil([&] { return device->readCalls() > before && device->readsWaiting() == 1; }, 10000);
+  }
 };
 
 TEST_F(ThreadsTest, IncomingChunksBecomeMessagesInOrder) {
@@ -228,23 +253,87 @@ TEST_F(ThreadsTest, AbortForTheWriterDoesNotInvalidateThroughTheReader) {
 }
 
 // A read that starts while an abort is on its way (the abort counted, the transfers not cut
-// yet) is cut by that abort too: the reader must still see it as the abort's doing.
+// yet) is cut by that abort too: the reader must still see it as the abort's doing, also when
+// the cut read is back before the abort has ended.
 TEST_F(ThreadsTest, ReadStartedDuringAnAbortIsNotADeviceFailure) {
-  device->setSilence(Silence::Block);
-  ASSERT_EQ(bolvi->openQueues(), 1);
-  ASSERT_TRUE(device->waitForReadsWaiting(1, 2000));
+  ASSERT_TRUE(openWithReadPending());
+  long cutRead = 0;
   device->setOnAbort([&] {
     // The pending read ends with data; the reader reads again before the abort cuts anything.
-    const long before = device->readCalls();
-    device->pushChunk("<msg>one</msg>");
-    waitUntil([&] { return device->readCalls() > before && device->readsWaiting() == 1; });
+    awaitNextRead("<msg>one</msg>");
+    cutRead = device->readCalls();
   });
+  device->setAfterAbort([&] { awaitReaderPast(cutRead); });  // a slow abort
   bolvi->abortIO();
   device->setOnAbort(nullptr);
-  device->pushChunk("<msg>two</msg>");
-  EXPECT_TRUE(waitForMessages(2));
-  EXPECT_EQ(bolvi->isValid(), 1) << "invalidated by "
-                                 << (bolvi->getInvalidSource() ? bolvi->getInvalidSource() : "-");
+  device->setAfterAbort(nullptr);
+  expectReadingAndValid(2);
+}
+
+// Two aborts that overlap (two threads stopping at once): a read begun while both are counted
+// and cut by the first is the aborts' doing while the second still runs.
+TEST_F(ThreadsTest, OverlappingAbortsAreNotADeviceFailure) {
+  ASSERT_TRUE(openWithReadPending());
+  std::atomic<int> started{0};
+  std::atomic<int> ended{0};
+  std::atomic<bool> secondMayCut{false};
+  long cutRead = 0;
+  std::thread second;
+  device->setOnAbort([&] {
+    if (++started == 2) {  // the second abort, counted, waits before it cuts anything
+      waitUntil([&] { return secondMayCut.load(); }, 10000);
+      return;
+    }
+    second = std::thread([&] { bolvi->abortIO(); });
+    waitUntil([&] { return started.load() == 2; }, 10000);
+    awaitNextRead("<msg>one</msg>");  // the read the first abort cuts begins now
+    cutRead = device->readCalls();
+  });
+  device->setAfterAbort([&] {
+    if (++ended > 1) return;
+    awaitReaderPast(cutRead);
+    secondMayCut = true;
+  });
+  bolvi->abortIO();
+  second.join();
+  device->setOnAbort(nullptr);
+  device->setAfterAbort(nullptr);
+  EXPECT_EQ(device->abortCalls(), 2);
+  expectReadingAndValid(2);
+}
+
+// Once an abort has ended, a failing read is the device's again and invalidates.
+TEST_F(ThreadsTest, ReadErrorAfterAnAbortStillInvalidates) {
+  ASSERT_TRUE(openWithReadPending());
+  bolvi->abortIO();
+  // The cut read is read again and gets the chunk; the read after it begins after the abort.
+  device->pushChunk("<msg>after</msg>");
+  device->pushReadError(-71);
+  ASSERT_TRUE(waitForInvalid());
+  EXPECT_STREQ(bolvi->getInvalidSource(), "Msg Boxer (Reader)");
+  EXPECT_EQ(bolvi->getInvalidCode(), -71);
+}
+
+// Closing an idle reader ends in an abort, which cuts an update write in progress too: the
+// write goes on, goes out once and succeeds, and the controller stays valid.
+TEST_F(ThreadsTest, UpdateWriteCutByAnAbortGoesOn) {
+  ASSERT_TRUE(openWithReadPending());
+  device->setWriteGate(true);
+  std::atomic<int> code{1};
+  std::thread updater([&] {
+    char update[] = "update";
+    code = bolvi->writeUpdateMsg(update, 6);
+  });
+  ASSERT_TRUE(waitUntil([&] { return device->writesWaiting() == 1; }));
+  const long aborts = device->abortCalls();
+  bolvi->stopMsgBoxer(1);  // the join times out; the abort cuts the update write
+  EXPECT_GT(device->abortCalls(), aborts);
+  EXPECT_TRUE(waitUntil([&] { return device->writesWaiting() == 1; })) << "written again";
+  device->setWriteGate(false);
+  updater.join();
+  EXPECT_EQ(code.load(), 0);
+  EXPECT_EQ(device->writes(), std::vector<std::string>{"update"});
+  EXPECT_EQ(bolvi->isValid(), 1);
 }
 
 TEST_F(ThreadsTest, StaleReaderOfAnEarlierSessionLeavesTheNewSessionAlone) {

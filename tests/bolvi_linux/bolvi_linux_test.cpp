@@ -1,5 +1,6 @@
 #include <errno.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <cstring>
@@ -34,6 +35,18 @@ class BolviLinuxTest : public UsbSimTest {
     bolvi_.reset();
     Bolvi::platShutdownLibrary();
     UsbSimTest::TearDown();
+  }
+  std::vector<uint8_t> outStream() {
+    std::vector<uint8_t> out;
+    sim().withFirmware(id_, [&](SimFirmware& fw) { out = fw.outStream; });
+    return out;
+  }
+  // The next OUT transfer moves n bytes, then the device NAKs the rest until a discard.
+  void holdOutAfter(int n) {
+    sim().withFirmware(id_, [n](SimFirmware& fw) {
+      fw.outMode = OutMode::Hold;
+      fw.partialLimit = n;
+    });
   }
   std::vector<ControlRecord> requests() {
     std::vector<ControlRecord> out;
@@ -304,6 +317,27 @@ TEST_F(BolviLinuxTest, WriteCutOffByAnAbortIsResumedNotRepeated) {
   gBolviMgr.getNumBolvis();
 }
 
+// An update write cut part-way by an abort (closing an idle reader ends in one) goes on from the
+// cut: it succeeds, and the device sees every byte once, so that Java has nothing to repeat.
+TEST_F(BolviLinuxTest, UpdateWriteCutOffByAnAbortIsResumedNotRepeated) {
+  ASSERT_EQ(bolvi_->openQueues(), 1);
+  ASSERT_TRUE(waitFor([&] { return sim().kernelUrbs(id_) == 1; }));
+  std::string update = framed(1000, 'u');
+  holdOutAfter(192);  // three 64-byte packets
+  std::atomic<int> code{1};
+  std::thread updater([&] { code = bolvi_->writeUpdateMsg(update.data(), static_cast<int>(update.size())); });
+  ASSERT_TRUE(waitFor([&] { return outStream().size() == 192; }));
+  bolvi_->abortIO();  // as stopping the reader does
+  updater.join();
+  EXPECT_EQ(code.load(), 0);
+  const std::vector<uint8_t> got = outStream();
+  EXPECT_EQ(std::string(got.begin(), got.end()), update);
+  EXPECT_EQ(bolvi_->isValid(), 1);
+  bolvi_->closeQueues(1);
+  ASSERT_TRUE(waitFor([&] { return bolvi_->getRefCount() == 1; }));
+  gBolviMgr.getNumBolvis();
+}
+
 int entriesOf(const char* dir) {
   int n = 0;
   std::error_code ec;
@@ -354,11 +388,12 @@ TEST_F(BolviLinuxTest, ThousandUnplugReplugCyclesWithOpenQueues) {
 }
 
 // A message whose first part arrived in a read that an abort meant for the writer cut off: the
-// part is kept, and the message arrives whole.
+// part is kept, framed once (the text before the opening tag stays in front, and no bad message
+// is counted), and the message arrives whole.
 TEST_F(BolviLinuxTest, ReadCutOffByAnAbortKeepsWhatArrived) {
   ASSERT_EQ(bolvi_->openQueues(), 1);
   ASSERT_TRUE(waitFor([&] { return sim().kernelUrbs(id_) == 1; }));
-  const std::string text = framed(100, 'r');
+  const std::string text = "\r\n" + framed(98, 'r');
   // 64 bytes, one full packet and no zero-length packet: the host waits for more in the URB.
   sim().queueIn(id_, text.substr(0, 64));
   ASSERT_TRUE(waitFor([&] {
@@ -373,6 +408,7 @@ TEST_F(BolviLinuxTest, ReadCutOffByAnAbortKeepsWhatArrived) {
   MsgPtr msg(bolvi_->getReadQueue().dequeue());
   ASSERT_TRUE(msg);
   EXPECT_EQ(std::string(msg->buffer), text);
+  EXPECT_EQ(bolvi_->getReadQueue().getBadMsgCount(), 0);
   EXPECT_EQ(bolvi_->isValid(), 1);
   bolvi_->closeQueues(1);
   ASSERT_TRUE(waitFor([&] { return bolvi_->getRefCount() == 1; }));

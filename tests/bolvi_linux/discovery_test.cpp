@@ -79,13 +79,13 @@ TEST_F(DiscoveryTest, UnchangedDevicesFileProbesNothing) {
 
 TEST_F(DiscoveryTest, ChangeInTheCurrentSecondIsScannedAgain) {
   int id = attachQuiet("A");
+  sim().pinClock(time(nullptr), 500000);  // the second cannot end in between
   sim().touchDevices(true);
   ASSERT_EQ(bdvStartup(), 1);
   sim().resetStats(id);
   bdvRefreshList();
   bdvRefreshList();
-  // The second may have ended in between; then the first refresh accepted the time.
-  EXPECT_GE(sim().stats(id).connectInfo, 1);
+  EXPECT_EQ(sim().stats(id).connectInfo, 2) << "each refresh scans again";
 }
 
 TEST_F(DiscoveryTest, WithoutDevicesFileEveryRefreshProbes) {
@@ -157,23 +157,55 @@ TEST_F(DiscoveryTest, PassingRootFailureIsLoggedOncePerCondition) {
                                              prefix + std::to_string(EMFILE)}));
 }
 
+time_t mtimeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
 // The kernel stamps the devices file in whole seconds: two changes within one second keep one
 // time. A refresh between them must not take that time as seen.
 TEST_F(DiscoveryTest, TwoChangesInOneSecond) {
   sim().setTouchMode(TouchMode::WallClock);
+  const time_t second = time(nullptr);
+  sim().pinClock(second, 500000, 7);  // both changes and the refreshes in the middle of it
   ASSERT_EQ(bdvStartup(), 1);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    // Both changes and the refresh between them within one wall-clock second.
-    time_t second = time(nullptr);
-    attachQuiet("A" + std::to_string(attempt));
-    bdvRefreshList();
-    attachQuiet("B" + std::to_string(attempt));
-    if (time(nullptr) != second) continue;
-    bdvRefreshList();
-    EXPECT_EQ(handleOf("B" + std::to_string(attempt)) != 0, true);
-    return;
-  }
-  GTEST_SKIP() << "the second never held";
+  attachQuiet("A");
+  bdvRefreshList();
+  attachQuiet("B");
+  ASSERT_EQ(mtimeOf(sim().devicesPath()), second);
+  bdvRefreshList();
+  EXPECT_NE(handleOf("A"), 0u);
+  EXPECT_NE(handleOf("B"), 0u) << "the second change of the second";
+}
+
+// The kernel's coarse clock, which stamps the file, lags the precise one by up to a tick: just
+// after the precise clock has begun a second, changes are still stamped with the one before.
+// Only once the stamp lies more than a second back is it taken as seen.
+TEST_F(DiscoveryTest, ChangesAtTheEdgeOfASecond) {
+  sim().setTouchMode(TouchMode::WallClock);
+  const time_t second = time(nullptr) - 10;
+  sim().pinClock(second + 1, 2000, 7);  // 2 ms into the next second; the coarse clock 5 ms short
+  ASSERT_EQ(bdvStartup(), 1);
+  int a = attachQuiet("A");
+  ASSERT_EQ(mtimeOf(sim().devicesPath()), second);
+  bdvRefreshList();
+  ASSERT_NE(handleOf("A"), 0u);
+  attachQuiet("B");  // within the same tick: the same stamp
+  ASSERT_EQ(mtimeOf(sim().devicesPath()), second);
+  bdvRefreshList();
+  EXPECT_NE(handleOf("B"), 0u) << "a stamp of the second just ended was taken as seen";
+
+  sim().pinClock(second + 1, 999999, 7);
+  bdvRefreshList();
+  sim().resetStats(a);
+  bdvRefreshList();
+  EXPECT_EQ(sim().stats(a).connectInfo, 1) << "a stamp of the last second is never taken as seen";
+  sim().pinClock(second + 2, 0, 7);
+  bdvRefreshList();  // scans once more, and takes the stamp
+  sim().resetStats(a);
+  bdvRefreshList();
+  EXPECT_EQ(sim().stats(a).connectInfo, 0) << "an older unchanged stamp probes nothing";
+  EXPECT_EQ(listedSerials().size(), 2u);
 }
 
 // A refresh between the node's removal and the devices file's update keeps the gone record;

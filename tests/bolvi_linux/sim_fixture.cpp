@@ -15,6 +15,7 @@ void UsbSimTest::SetUp() {
 }
 
 void UsbSimTest::TearDown() {
+  sim().releaseClock();  // the shutdown's requests have deadlines
   bdvShutdown();
   sim().stop();
   std::error_code ec;

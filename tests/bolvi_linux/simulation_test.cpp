@@ -6,6 +6,8 @@
 #include <linux/usbdevice_fs.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -214,6 +216,63 @@ TEST_F(SimulationTest, LateControlReplyKeepsEndpointZeroBusy) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(ms, 390) << "but only after the old one";
   close(fd);
+}
+
+// A URB that the device finishes just before its discard arrives: the discard finds it
+// completed (EINVAL) and it reaps with status 0 and all it moved, as the kernel has it.
+TEST_F(SimulationTest, CompletionJustBeforeTheDiscard) {
+  int id = attachQuiet("D");
+  int fd = open(sim().devicePath(id).c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  sim().withFirmware(id, [](SimFirmware& fw) { fw.outMode = OutMode::Nak; });
+  char text[] = "abcdef";
+  usbdevfs_urb urb;
+  std::memset(&urb, 0, sizeof urb);
+  urb.type = USBDEVFS_URB_TYPE_BULK;
+  urb.endpoint = 0x01;
+  urb.buffer = text;
+  urb.buffer_length = 6;
+  ASSERT_EQ(ioctl(fd, USBDEVFS_SUBMITURB, &urb), 0);
+  sim().setCompleteBeforeDiscard(id, 1);
+  errno = 0;
+  EXPECT_EQ(ioctl(fd, USBDEVFS_DISCARDURB, &urb), -1);
+  EXPECT_EQ(errno, EINVAL);
+  void* reaped = nullptr;
+  ASSERT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), 0);
+  EXPECT_EQ(reaped, &urb);
+  EXPECT_EQ(urb.status, 0);
+  EXPECT_EQ(urb.actual_length, 6);
+  std::vector<uint8_t> out;
+  sim().withFirmware(id, [&](SimFirmware& fw) { out = fw.outStream; });
+  EXPECT_EQ(std::string(out.begin(), out.end()), "abcdef");
+  ASSERT_EQ(ioctl(fd, USBDEVFS_SUBMITURB, &urb), 0);
+  EXPECT_EQ(ioctl(fd, USBDEVFS_DISCARDURB, &urb), 0) << "only once";
+  ASSERT_EQ(ioctl(fd, USBDEVFS_REAPURBNDELAY, &reaped), 0);
+  EXPECT_EQ(urb.status, -ENOENT);
+  close(fd);
+}
+
+// The held clock: gettimeofday reads it, and the coarse clock that stamps the devices file lags
+// it, so that just after a second began the stamp is still the one before.
+TEST_F(SimulationTest, PinnedClockAndCoarseStamps) {
+  sim().setTouchMode(TouchMode::WallClock);
+  sim().pinClock(1700000001, 2000, 7);
+  struct timeval tv;
+  ASSERT_EQ(gettimeofday(&tv, nullptr), 0);
+  EXPECT_EQ(tv.tv_sec, 1700000001);
+  EXPECT_EQ(tv.tv_usec, 2000);
+  auto stamp = [&] {
+    struct stat st;
+    return stat(sim().devicesPath().c_str(), &st) == 0 ? st.st_mtime : -1;
+  };
+  attachQuiet("C");
+  EXPECT_EQ(stamp(), 1700000000) << "the coarse clock is still in the second before";
+  sim().pinClock(1700000001, 8000, 7);
+  sim().touchDevices();
+  EXPECT_EQ(stamp(), 1700000001);
+  sim().releaseClock();
+  ASSERT_EQ(gettimeofday(&tv, nullptr), 0);
+  EXPECT_GT(tv.tv_sec, 1700000001) << "the real clock again";
 }
 
 TEST_F(SimulationTest, DeviceListFromText) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -90,6 +91,59 @@ TEST_F(TransferTest, TimeOutDiscardsOnce) {
   sim().queueIn(id_, "late");
   ASSERT_EQ(bdvRead(h_, buf, sizeof buf, 1000), 4);
   EXPECT_EQ(std::memcmp(buf, "late", 4), 0);
+}
+
+// A URB that completes just before its discard (a time-out or an abort racing the device) reaps
+// with its own status and data: the transfer reports what the device did, not the discard.
+TEST_F(TransferTest, CompletionJustBeforeTheDiscardIsReportedAsItCame) {
+  // A write whose time-out races its completion went out whole.
+  setOut(OutMode::Nak);
+  sim().setCompleteBeforeDiscard(id_, 1);
+  EXPECT_EQ(bdvWrite(h_, "whole", 5, 20), 5);
+  EXPECT_EQ(received(), (std::vector<uint8_t>{'w', 'h', 'o', 'l', 'e'}));
+  setOut(OutMode::Normal);
+  // A read whose data comes as its time-out runs out keeps the data.
+  sim().setLatencyMs(id_, 60000);
+  sim().queueIn(id_, "data");
+  sim().setCompleteBeforeDiscard(id_, 1);
+  uint8_t buf[16] = {};
+  EXPECT_EQ(bdvRead(h_, buf, sizeof buf, 20), 4);
+  EXPECT_EQ(std::memcmp(buf, "data", 4), 0);
+  sim().setLatencyMs(id_, 0);
+  EXPECT_EQ(sim().stats(id_).discards, 2);
+
+  // A status read and a firmware block answered just before an abort reaches them.
+  uint8_t status[4] = {};
+  std::vector<uint8_t> image(1024, 0x5A);
+  struct Case {
+    const char* name;
+    std::function<int()> request;
+    int expected;
+  };
+  const Case cases[] = {
+      {"status", [&] { return bdvGetBolviStatus(h_, status, sizeof status); }, 4},
+      {"firmware block", [&] { return bdvUpdateFirmware(h_, image.data(), 1024); }, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim().resetStats(id_);
+    sim().setLateControl(id_, 1, 60000);
+    std::atomic<int> result{1};
+    std::thread requester([&] { result = c.request(); });
+    awaitKernelUrbs(1);
+    sim().setCompleteBeforeDiscard(id_, 1);
+    bdvAbortIO(h_);  // -EINVAL: the one URB had completed
+    requester.join();
+    EXPECT_EQ(result.load(), c.expected);
+    EXPECT_EQ(sim().stats(id_).discards, 1);
+    EXPECT_EQ(sim().kernelUrbs(id_), 0);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(status, status + 4), (std::vector<uint8_t>{0x83, 0, 0, 0}));
+  std::vector<FirmwareBlock> blocks;
+  sim().withFirmware(id_, [&](SimFirmware& fw) { blocks = fw.firmwareBlocks; });
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].index, 0xFFFF);
+  EXPECT_EQ(blocks[0].data, image);
 }
 
 TEST_F(TransferTest, NoTimeOutWaitsUntilAbort) {

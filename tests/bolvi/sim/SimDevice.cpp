@@ -124,6 +124,11 @@ void SimDevice::setOnAbort(std::function<void()> hook) {
   onAbort_ = std::move(hook);
 }
 
+void SimDevice::setAfterAbort(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  afterAbort_ = std::move(hook);
+}
+
 int SimDevice::readsWaiting() {
   std::lock_guard<std::mutex> lock(mutex_);
   return readsWaiting_;
@@ -301,10 +306,14 @@ void SimDevice::abortIO() {
     hook = onAbort_;
   }
   if (hook) hook();
-  std::lock_guard<std::mutex> lock(mutex_);
-  ++abortCalls_;
-  ++abortGen_;
-  changed_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++abortCalls_;
+    ++abortGen_;
+    changed_.notify_all();
+    hook = afterAbort_;
+  }
+  if (hook) hook();
 }
 
 void SimDevice::setInitResult(int code) {

@@ -65,6 +65,9 @@ class SimDevice {
   void setOnRead(std::function<void()> hook);
   // Called on the aborting thread at the start of every abort, before any transfer is cut.
   void setOnAbort(std::function<void()> hook);
+  // Called on the aborting thread after the transfers were cut, before the abort returns (to
+  // make an abort slow: the cut transfers come back while it still runs).
+  void setAfterAbort(std::function<void()> hook);
   int readsWaiting();
   long readCalls();
   bool waitForReadsWaiting(int n, int ms);
@@ -130,6 +133,7 @@ class SimDevice {
   long readCalls_ = 0;
   std::function<void()> onRead_;
   std::function<void()> onAbort_;
+  std::function<void()> afterAbort_;
 
   std::vector<std::string> writes_;
   int failWritesLeft_ = 0;

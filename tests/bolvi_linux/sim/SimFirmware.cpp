@@ -140,6 +140,11 @@ int SimFirmware::bulkOut(const uint8_t* data, int length, bool* held) {
     case OutMode::Normal:
       break;
   }
+  acceptOut(data, length);
+  return length;
+}
+
+void SimFirmware::acceptOut(const uint8_t* data, int length) {
   outTransfers.emplace_back(data, data + length);
   if (outTransfers.size() > kOutTransfersKept) outTransfers.pop_front();
   outStream.insert(outStream.end(), data, data + length);
@@ -149,7 +154,6 @@ int SimFirmware::bulkOut(const uint8_t* data, int length, bool* held) {
     outStream.erase(outStream.begin(), outStream.begin() + static_cast<std::ptrdiff_t>(drop));
     outStreamDropped += drop;
   }
-  return length;
 }
 
 SimFirmware::InResult SimFirmware::nextInPacket(std::vector<uint8_t>* packet) {

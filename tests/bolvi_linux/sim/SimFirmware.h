@@ -79,6 +79,8 @@ class SimFirmware {
   // Bulk OUT: how many bytes the device takes (-1: NAK, it never answers; -2: stall). *held:
   // the device took that many bytes and NAKs the rest (the URB stays pending).
   int bulkOut(const uint8_t* data, int length, bool* held);
+  // Bulk OUT bytes the device takes whatever its mode (a NAKed transfer that goes through).
+  void acceptOut(const uint8_t* data, int length);
   // Bulk IN, one packet at a time: the next packet of the oldest queued transfer (at most
   // maxPacket bytes; a zero-length packet where the transfer asks for one).
   enum class InResult { Chunk, ZeroLength, Nak, Stall };

@@ -31,6 +31,12 @@ struct SimScope {
 
 constexpr int kSetup = 8;
 
+// The pinned clock in microseconds since the epoch (-1: not pinned) and the coarse clock's lag.
+// Plain atomics, constant-initialised: the interposer asks from the first gettimeofday of the
+// process on, also before the simulation exists.
+std::atomic<long long> gPinnedUs{-1};
+std::atomic<long long> gCoarseLagUs{0};
+
 }  // namespace
 
 struct UsbfsSim::Urb {
@@ -76,6 +82,7 @@ struct UsbfsSim::Device {
   Clock::time_point ep0FreeAt;  // endpoint 0 is busy with an earlier request until then
   int lateControls = 0;
   int lateControlMs = 0;
+  int completeBeforeDiscard = 0;
 };
 
 UsbfsSim& UsbfsSim::instance() {
@@ -132,6 +139,7 @@ void UsbfsSim::stop() {
   cv_.notify_all();
   clockCv_.notify_all();
   if (clock_.joinable()) clock_.join();
+  releaseClock();
   std::lock_guard<std::mutex> lock(m_);
   devices_.clear();
   forgetAllFds();
@@ -169,12 +177,45 @@ void UsbfsSim::writeDeviceFile(Device& d) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void UsbfsSim::pinClock(time_t sec, long usec, int coarseLagMs) {
+  gCoarseLagUs.store(static_cast<long long>(coarseLagMs) * 1000);
+  gPinnedUs.store(static_cast<long long>(sec) * 1000000 + usec);
+}
+
+void UsbfsSim::releaseClock() { gPinnedUs.store(-1); }
+
+bool UsbfsSim::pinnedTime(struct timeval* tv) {
+  const long long us = gPinnedUs.load();
+  if (us < 0) return false;
+  tv->tv_sec = static_cast<time_t>(us / 1000000);
+  tv->tv_usec = static_cast<suseconds_t>(us % 1000000);
+  return true;
+}
+
+time_t UsbfsSim::coarseSecond() {
+  const long long us = gPinnedUs.load();
+  if (us < 0) return time(nullptr);  // the kernel's coarse clock itself
+  return static_cast<time_t>((us - gCoarseLagUs.load()) / 1000000);
+}
+
+struct timespec UsbfsSim::preciseNow() {
+  struct timespec ts;
+  const long long us = gPinnedUs.load();
+  if (us < 0) {
+    clock_gettime(CLOCK_REALTIME, &ts);
+  } else {
+    ts.tv_sec = static_cast<time_t>(us / 1000000);
+    ts.tv_nsec = static_cast<long>(us % 1000000) * 1000;
+  }
+  return ts;
+}
+
 void UsbfsSim::touchLocked(bool now) {
   struct timespec times[2];
   if (now) {
-    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0] = preciseNow();
   } else if (touchMode_ == TouchMode::WallClock) {
-    times[0].tv_sec = time(nullptr);
+    times[0].tv_sec = coarseSecond();
     times[0].tv_nsec = 0;
   } else {
     times[0].tv_sec = ++fakeMtime_;
@@ -384,6 +425,11 @@ int UsbfsSim::kernelUrbs(int id) const {
 void UsbfsSim::setLatencyMs(int id, int ms) {
   std::lock_guard<std::mutex> lock(m_);
   device(id).latencyMs = ms;
+}
+
+void UsbfsSim::setCompleteBeforeDiscard(int id, int count) {
+  std::lock_guard<std::mutex> lock(m_);
+  device(id).completeBeforeDiscard = count;
 }
 
 void UsbfsSim::injectEintr(Call call, int times) {
@@ -688,6 +734,10 @@ int UsbfsSim::discard(FdState& fs, Device& d, usbdevfs_urb* user) {
   if (!d.connected) return -ENODEV;
   for (auto& u : fs.pending) {
     if (u->user == user) {
+      if (d.completeBeforeDiscard > 0 && finishBeforeDiscard(d, fs, u)) {
+        --d.completeBeforeDiscard;
+        return -EINVAL;  // completed, not yet reaped
+      }
       // What the URB moved before the discard stays counted (and an IN URB's data delivered).
       std::shared_ptr<Urb> keep = u;
       keep->status = -ENOENT;
@@ -699,6 +749,25 @@ int UsbfsSim::discard(FdState& fs, Device& d, usbdevfs_urb* user) {
     }
   }
   return -EINVAL;
+}
+
+// The device finishes the URB just before its discard arrives; false when it cannot (an IN
+// URB still waiting for data, a request the device never answers).
+bool UsbfsSim::finishBeforeDiscard(Device& d, FdState& fs, const std::shared_ptr<Urb>& u) {
+  if (u->due) {
+    // Endpoint 0 is free once the device has answered, not when the answer was due.
+    if (u->type == USBDEVFS_URB_TYPE_CONTROL && d.ep0FreeAt == u->dueAt) d.ep0FreeAt = Clock::now();
+    complete(fs, u);
+    return true;
+  }
+  if (u->noAnswer && u->type == USBDEVFS_URB_TYPE_BULK && !u->in) {
+    d.fw.acceptOut(u->buffer + u->actual, u->length - u->actual);
+    u->actual = u->length;
+    u->noAnswer = false;
+    complete(fs, u);
+    return true;
+  }
+  return false;
 }
 
 int UsbfsSim::syncControl(Device& d, void* arg, std::unique_lock<std::mutex>& lock) {

@@ -7,6 +7,8 @@
 // libc calls here; the controllers behind it are SimFirmware models.
 
 #include <poll.h>
+#include <sys/time.h>
+#include <time.h>
 
 #include <array>
 #include <atomic>
@@ -52,7 +54,8 @@ struct UnplugOptions {
 // How the devices file's modification time follows a change of the device list.
 enum class TouchMode {
   FreshSecond,  // a fresh past second per change: every change is seen
-  WallClock,    // the current second, as the kernel does: two changes in one second share it
+  WallClock,    // the coarse clock's second, as the kernel does: two changes in one second share
+                // it, and so can a change just after the precise clock began the next second
 };
 
 class UsbfsSim {
@@ -80,6 +83,15 @@ class UsbfsSim {
 
   // The devices file's modification time moves to a fresh past second (or to now).
   void touchDevices(bool now = false);
+  // The clock that the process's gettimeofday reads, held at sec.usec until released (for
+  // decisions taken at the edge of a second). The kernel's coarse clock, with which
+  // TouchMode::WallClock stamps, lags it by coarseLagMs meanwhile (measured: up to 7 ms).
+  // Only for tests without timed transfers: every deadline of the process reads this clock.
+  // stop() releases it.
+  void pinClock(time_t sec, long usec, int coarseLagMs = 0);
+  void releaseClock();
+  // For the interposer: true, with the pinned time in *tv, while the clock is pinned.
+  static bool pinnedTime(struct timeval* tv);
   // By default attach and unplug touch the devices file.
   void setTouchOnChange(bool touch);
   void setTouchMode(TouchMode mode);
@@ -104,6 +116,10 @@ class UsbfsSim {
   int kernelUrbs(int id) const;
   // Delay of every completion of the device (0: at once).
   void setLatencyMs(int id, int ms);
+  // The next count discards of a pending URB of the device find that it completed just before
+  // (the discard then gives EINVAL, and the URB reaps with status 0): a URB due later completes
+  // as it would have, a bulk OUT URB the device NAKs with all of its bytes taken.
+  void setCompleteBeforeDiscard(int id, int count);
   // While held, the device clock sleeps apart from the other waiters, so that completions do not
   // wake it to contend for the simulation's lock: for benchmarks of the transfer path. Nothing
   // timed (latencies, periodic messages) happens meanwhile.
@@ -156,6 +172,7 @@ class UsbfsSim {
   int submit(int fd, FdState& fs, Device& d, usbdevfs_urb* user);
   int reap(FdState& fs, Device& d, void* arg, bool block, std::unique_lock<std::mutex>& lock);
   int discard(FdState& fs, Device& d, usbdevfs_urb* user);
+  bool finishBeforeDiscard(Device& d, FdState& fs, const std::shared_ptr<Urb>& u);
   int syncControl(Device& d, void* arg, std::unique_lock<std::mutex>& lock);
   short revents(int fd) const;
   void clockLoop();
@@ -184,6 +201,10 @@ class UsbfsSim {
   bool touchOnChange_ = true;
   long fakeMtime_ = 0;
   TouchMode touchMode_ = TouchMode::FreshSecond;
+  // Seconds of the kernel's clock that stamps files, and its precise clock (both pinned, or the
+  // real ones).
+  static time_t coarseSecond();
+  static struct timespec preciseNow();
   int touchDelayMs_ = 0;
   bool touchDue_ = false;
   Clock::time_point touchAt_;

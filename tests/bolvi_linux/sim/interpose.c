@@ -1,6 +1,7 @@
 /* libc interposer of the usbfs simulation: descriptors opened on simulated device files are
- * answered by the simulation (ioctl, poll, select, read's failures after an unplug); every other
- * call passes through. Camera nodes of the camera simulation (tests/camera_linux/sim), when it is
+ * answered by the simulation (ioctl, poll, select, read's failures after an unplug), and
+ * gettimeofday reads the simulation's clock while a test holds it; every other call passes
+ * through. Camera nodes of the camera simulation (tests/camera_linux/sim), when it is
  * linked in, are answered by it the same way (open, close, ioctl, poll). Linked ahead of libc
  * into the C++ tests, or preloaded into a JVM. Under a sanitizer the calls that pass through go
  * to the sanitizer's own interceptor, so its bookkeeping stays whole. */
@@ -15,6 +16,7 @@
 #include <stddef.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -74,6 +76,7 @@ typedef int (*ioctl_fn)(int, unsigned long, ...);
 typedef int (*poll_fn)(struct pollfd*, nfds_t, int);
 typedef int (*select_fn)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
 typedef DIR* (*opendir_fn)(const char*);
+typedef int (*gettimeofday_fn)(struct timeval*, void*);
 
 REAL(open_fn, open)
 REAL(open_fn, open64)
@@ -85,6 +88,7 @@ REAL(ioctl_fn, ioctl)
 REAL(poll_fn, poll)
 REAL(select_fn, select)
 REAL(opendir_fn, opendir)
+REAL(gettimeofday_fn, gettimeofday)
 
 static int fail(int negErrno) {
   errno = -negErrno;
@@ -281,4 +285,10 @@ int select(int nfds, fd_set* rd, fd_set* wr, fd_set* ex, struct timeval* tv) {
     }
   }
   return count;
+}
+
+int gettimeofday(struct timeval* restrict tv, void* restrict tz) {
+  int r = real_gettimeofday()(tv, tz);
+  if (r == 0) drl_usbsim_pinned_time(tv);
+  return r;
 }

@@ -41,4 +41,6 @@ void drl_usbsim_after_close(int fd, int result, int error) {
   UsbfsSim::instance().afterClose(fd, result, error);
 }
 
+int drl_usbsim_pinned_time(struct timeval* tv) { return UsbfsSim::pinnedTime(tv) ? 1 : 0; }
+
 }  // extern "C"

@@ -4,6 +4,7 @@
 /* The C face of the usbfs simulation for the libc interposer. Results are >= 0 or -errno. */
 
 #include <poll.h>
+#include <sys/time.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -24,6 +25,8 @@ int drl_usbsim_before_close(int fd);
 /* An injected failure of opendir on the tree's root (-errno) or 0. */
 int drl_usbsim_before_opendir(const char* path);
 void drl_usbsim_after_close(int fd, int result, int error);
+/* 1 with the pinned time in *tv while a test holds the process's clock (see UsbfsSim), else 0. */
+int drl_usbsim_pinned_time(struct timeval* tv);
 
 #ifdef __cplusplus
 }
