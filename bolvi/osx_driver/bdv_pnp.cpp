@@ -428,7 +428,7 @@ void* pnpNotificationThread(void*) {
   CFDictionarySetValue(matching, CFSTR(kUSBProductID), number);
   CFRelease(number);
 
-  gNotificationPort = IONotificationPortCreate(kIOMasterPortDefault);
+  gNotificationPort = IONotificationPortCreate(BDV_IO_MAIN_PORT);
   gPnpThreadRunLoop = CFRunLoopGetCurrent();
   CFRetain(gPnpThreadRunLoop);
   CFRunLoopAddSource(gPnpThreadRunLoop, IONotificationPortGetRunLoopSource(gNotificationPort),

@@ -54,6 +54,8 @@ void OsxDriverTest::SetUp() {
     gPauseHook = nullptr;
   }
   bdvSetPauseHook(pauseHook);
+  // No time-out passes unless the test moves the stand-in's clock.
+  drl_iokit::setManualClock(true);
   bus().clearFaults();
   bus().clearCalls();
   // Handles count on across starts in one process; each test begins where a fresh load does.
@@ -84,6 +86,7 @@ void OsxDriverTest::TearDown() {
   EXPECT_EQ(0, bdvGetBolviInfo(0, nullptr));
   bdvSetPauseHook(nullptr);
   onPause(nullptr);
+  drl_iokit::setManualClock(false);
   set_log_level(0);
 }
 
