@@ -73,7 +73,8 @@ int Bolvi_osX::deviceRead(unsigned char* buf, unsigned long size, unsigned long*
                           unsigned long timeoutMs) {
   uint32_t n = clampU32(size);
   IOReturn kr = bdvRead(driverHandle_, buf, &n, clampU32(timeoutMs));
-  if (count != nullptr) *count = kr == kIOReturnSuccess ? n : 0;
+  // On failure too: the reader frames the bytes that arrived before an abort cut the read.
+  if (count != nullptr) *count = n;
   return kr;
 }
 

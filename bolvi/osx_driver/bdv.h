@@ -44,7 +44,8 @@ IOReturn bdvSetShutdownBehavior(int handle, uint32_t value);
 IOReturn bdvUpdateFirmware(int handle, uint8_t* image, uint32_t size);
 IOReturn bdvAbortIO(int handle);
 IOReturn bdvResetDevice(int handle);
-// *size: in, the bytes wanted (at most 65535); out, the bytes read.
+// *size: in, the bytes wanted (at most 65535); out, the bytes read, also when the read fails (0
+// when it failed before a transfer).
 IOReturn bdvRead(int handle, uint8_t* buf, uint32_t* size, uint32_t timeoutMs);
 IOReturn bdvWrite(int handle, uint8_t* buf, uint32_t size, uint32_t timeoutMs);
 

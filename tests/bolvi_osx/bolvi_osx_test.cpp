@@ -1,6 +1,10 @@
 // The macOS controller class and the macOS platform functions of Bolvi over the driver.
 
+#include <mutex>
+#include <thread>
+
 #include "bolvi/BolviEnumList.h"
+#include "bolvi/XmlMsgQueue.h"
 #include "bolvi/osx_driver/Bolvi_osX.h"
 #include "tests/bolvi_osx/osx_fixture.h"
 
@@ -13,6 +17,23 @@ class BolviOsXTest : public OsxDriverTest {
     auto b = std::make_unique<Bolvi_osX>(1000);
     EXPECT_EQ(0, b->init(nullptr, static_cast<int>(handleOf(serial))));
     return b;
+  }
+  static bool readerStopped(Bolvi& b) {
+    std::lock_guard<cpCriticalSection> guard(b.getLock());
+    return b.getReader() == nullptr;
+  }
+  // Closes the queues while the reader waits in a read that nothing else would end: once it is
+  // told to stop, the device answers, instead of the stop waiting out a join and aborting.
+  static void closeQueues(Bolvi& b, SimDevice& d) {
+    std::thread closer([&] { b.closeQueues(1); });
+    ASSERT_TRUE(waitUntil([&] { return readerStopped(b); }, 5000));
+    d.pushRead("");
+    closer.join();
+  }
+  static std::string nextMessage(Bolvi& b) {
+    if (!waitUntil([&] { return b.getMsgAvail() >= 1; }, 5000)) return "(none)";
+    MsgPtr msg(b.getReadQueue().dequeue());
+    return msg ? std::string(msg->buffer) : "(none)";
   }
 };
 
@@ -55,6 +76,14 @@ TEST_F(BolviOsXTest, CountsOnSuccessAndFailure) {
   EXPECT_EQ(3u, count);
   d->pushRead(ReadStep{"", kIOUSBTransactionTimeout});
   EXPECT_EQ(kIOUSBTransactionTimeout, b->deviceRead(buf, sizeof buf, &count, 3000));
+  EXPECT_EQ(0u, count);
+  // A read that fails after bytes arrived reports them: they are part of the stream.
+  d->pushRead(ReadStep{"<msg", kIOReturnNotResponding});
+  EXPECT_EQ(kIOReturnNotResponding, b->deviceRead(buf, sizeof buf, &count, 3000));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ("<msg", std::string(reinterpret_cast<char*>(buf), 4));
+  count = 77;
+  EXPECT_EQ(kIOReturnBadArgument, b->deviceRead(buf, 65536, &count, 3000));
   EXPECT_EQ(0u, count);
   unsigned char out[] = "hello";
   EXPECT_EQ(0, b->deviceWrite(out, 5, &count, 3000));
@@ -151,6 +180,24 @@ TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
   EXPECT_EQ(0, d->shutdownCount());
   EXPECT_NE(nullptr, b->getReader());
   b->closeQueues(1);
+}
+
+// A message whose first bytes came in a read that an abort meant for the writer cut: the
+// reader frames them, and the message arrives whole.
+TEST_F(BolviOsXTest, AReadCutByAnAbortKeepsItsBytesForTheFramer) {
+  auto d = plug("A");
+  auto b = controller("A");
+  ASSERT_EQ(1, b->openQueues());
+  ASSERT_TRUE(d->waitReadsWaiting(1, 5000));
+  d->pushRead(ReadStep{"<msg>hel", kIOReturnSuccess, false, true});  // more to come
+  ASSERT_TRUE(d->waitBytesRead(8, 5000));
+  b->abortIO();  // as stopping the writer does
+  ASSERT_TRUE(waitUntil([&] { return d->readsCompleted() == 1 && d->readsWaiting() == 1; }, 5000))
+      << "the reader reads again";
+  d->pushRead("lo</msg>");
+  EXPECT_EQ("<msg>hello</msg>", nextMessage(*b));
+  EXPECT_EQ(1, b->isValid());
+  closeQueues(*b, *d);
 }
 
 TEST_F(BolviOsXTest, RemovalAndReset) {
