@@ -123,11 +123,10 @@ int Bolvi_osX::deviceUpdateFirmware(unsigned char* image, unsigned long len,
   Trace trace("Bolvi_osX::deviceUpdateFirmware", false);
   // An image the driver will refuse must not cost the running firmware: refuse it before the
   // threads are stopped and the firmware is shut down.
-  if (image == nullptr || len % BOLVI_FW_BLOCK_SIZE != 0 ||
-      len > std::numeric_limits<uint32_t>::max()) {
+  const IOReturn refused = image == nullptr ? kIOReturnBadArgument : bdvFirmwareSizeCheck(len);
+  if (refused != kIOReturnSuccess) {
     if (written != nullptr) *written = 0;
-    return image == nullptr || len > std::numeric_limits<uint32_t>::max() ? kIOReturnBadArgument
-                                                                          : kIOReturnNotAligned;
+    return refused;
   }
   stopMsgWriter(1);
   stopMsgBoxer(1);

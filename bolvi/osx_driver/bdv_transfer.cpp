@@ -231,7 +231,8 @@ IOReturn bdvSetShutdownBehavior(int handle, uint32_t value) {
 
 IOReturn bdvUpdateFirmware(int handle, uint8_t* image, uint32_t size) {
   if (image == nullptr) return kIOReturnBadArgument;
-  if (size % BOLVI_FW_BLOCK_SIZE != 0) return kIOReturnNotAligned;
+  const IOReturn refused = bdvFirmwareSizeCheck(size);
+  if (refused != kIOReturnSuccess) return refused;
   return withDevice(handle, [&](BdvDevice* d) {
     return updateFirmware(d, image, size, BOLVI_FW_BLOCK_SIZE, 0, BOLVI_FW_LAST_BLOCK);
   });

@@ -164,6 +164,8 @@ TEST_F(BolviOsXTest, UpdateStopsTheThreadsShutsDownAndSendsTheImage) {
   EXPECT_FALSE(logHas("Bolvi_osX::deviceUpdateFirmware - begin"));
 }
 
+// A part block, or more blocks than the 16-bit block numbers tell apart (block 65535 would go
+// out as the last-block mark while more follow): refused before anything stops.
 TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
   DeviceConfig config;
   config.serial = "A";
@@ -172,13 +174,25 @@ TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
   auto d = plug(config);
   auto b = controller("A");
   ASSERT_EQ(1, b->openQueues());
-  std::vector<unsigned char> image(1000);
-  unsigned long written = 77;
-  EXPECT_EQ(kIOReturnNotAligned, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000));
-  EXPECT_EQ(0u, written);
-  EXPECT_TRUE(d->shutdownBehaviors().empty());
-  EXPECT_EQ(0, d->shutdownCount());
-  EXPECT_NE(nullptr, b->getReader());
+  struct Case {
+    unsigned long size;
+    IOReturn code;
+  };
+  const Case cases[] = {{1000, kIOReturnNotAligned}, {65536ul * 1024, kIOReturnBadArgument}};
+  for (const Case& c : cases) {
+    std::vector<unsigned char> image(c.size, 0x5A);
+    unsigned long written = 77;
+    EXPECT_EQ(c.code, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000)) << c.size;
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(c.code, bdvUpdateFirmware(b->getDriverHandle(), image.data(), static_cast<uint32_t>(c.size)));
+    EXPECT_TRUE(d->shutdownBehaviors().empty());
+    EXPECT_EQ(0, d->shutdownCount());
+    EXPECT_TRUE(d->firmwareBlocks().empty());
+    std::lock_guard<cpCriticalSection> guard(b->getLock());
+    EXPECT_NE(nullptr, b->getReader());
+    EXPECT_NE(nullptr, b->getWriter());
+  }
+  static_assert(bdvFirmwareSizeCheck(65535ul * 1024) == kIOReturnSuccess, "the longest image");
   b->closeQueues(1);
 }
 
