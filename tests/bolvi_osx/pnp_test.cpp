@@ -15,6 +15,10 @@ namespace {
 class PnpTest : public OsxDriverTest {
  protected:
   PnpTest() { startDriver_ = false; }
+  long logCount(const std::string& line) const {
+    const auto lines = logLines();
+    return std::count(lines.begin(), lines.end(), line);
+  }
   static long indexOf(const std::vector<std::string>& calls, const std::string& name) {
     auto it = std::find(calls.begin(), calls.end(), name);
     return it == calls.end() ? -1 : it - calls.begin();
@@ -77,24 +81,38 @@ TEST_F(PnpTest, AnUnplugRacingTheShutdownRemovesEachRecordOnce) {
   }
 }
 
+// Each allocation of the start that can fail (NULL on the real system, where passing it on
+// crashes) and the registration fail the start with nothing held.
 TEST_F(PnpTest, StartFailures) {
   struct Case {
     const char* call;
+    int passes;  // calls of it that succeed first
     const char* line;
     int state;
   };
   const Case cases[] = {
-      {"IOServiceMatching", "Couldn't create a USB matching dictionary.", -1},
-      {"IOServiceAddMatchingNotification",
+      {"IOServiceMatching", 0, "Couldn't create a USB matching dictionary.", -1},
+      {"CFNumberCreate", 0, "Couldn't create a USB matching dictionary.", -1},
+      {"CFNumberCreate", 1, "Couldn't create a USB matching dictionary.", -1},
+      {"IONotificationPortCreate", 0,
+       "Error registering for DeviceAdded notification. Error code: 0xe00002bd", -2},
+      {"IOServiceAddMatchingNotification", 0,
        "Error registering for DeviceAdded notification. Error code: 0xe00002bd", -2},
   };
   plugged_.push_back(bus().plug(DeviceConfig{}));
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.passes));
+    if (c.passes > 0) bus().failNext(c.call, kIOReturnSuccess, c.passes);
     bus().failNext(c.call, kIOReturnNoMemory);
+    bus().clearCalls();
+    const std::string stateLine = "Error starting PNP thread. Error code: " + std::to_string(c.state);
+    const long lines = logCount(c.line);
+    const long stateLines = logCount(stateLine);
     EXPECT_EQ(0, bdvStartup()) << c.call;
+    EXPECT_EQ(c.passes + 1, bus().callCount(c.call));
     EXPECT_EQ(0, bdvIsRunning());
-    EXPECT_TRUE(logHas(c.line)) << c.line;
-    EXPECT_TRUE(logHas("Error starting PNP thread. Error code: " + std::to_string(c.state)));
+    EXPECT_EQ(lines + 1, logCount(c.line)) << c.line;
+    EXPECT_EQ(stateLines + 1, logCount(stateLine));
     EXPECT_EQ(0, bdvGetBolviInfo(0, nullptr));
     // Nothing of the failed start is held: the dictionary was consumed, the port destroyed.
     const drl_iokit::Counters k = drl_iokit::counters();
