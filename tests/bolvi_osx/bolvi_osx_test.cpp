@@ -1,5 +1,7 @@
 // The macOS controller class and the macOS platform functions of Bolvi over the driver.
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +18,13 @@ class BolviOsXTest : public OsxDriverTest {
   std::unique_ptr<Bolvi_osX> controller(const std::string& serial) {
     auto b = std::make_unique<Bolvi_osX>(1000);
     EXPECT_EQ(0, b->init(nullptr, static_cast<int>(handleOf(serial))));
+    return b;
+  }
+  // The controller of the device with its queues open and its reader waiting in a read.
+  std::unique_ptr<Bolvi_osX> withOpenQueues(const std::shared_ptr<SimDevice>& d) {
+    auto b = controller(d->config().serial);
+    EXPECT_EQ(1, b->openQueues());
+    EXPECT_TRUE(d->waitReadsWaiting(1, 5000));
     return b;
   }
   static bool readerStopped(Bolvi& b) {
@@ -200,9 +209,7 @@ TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
 // reader frames them, and the message arrives whole.
 TEST_F(BolviOsXTest, AReadCutByAnAbortKeepsItsBytesForTheFramer) {
   auto d = plug("A");
-  auto b = controller("A");
-  ASSERT_EQ(1, b->openQueues());
-  ASSERT_TRUE(d->waitReadsWaiting(1, 5000));
+  auto b = withOpenQueues(d);
   d->pushRead(ReadStep{"<msg>hel", kIOReturnSuccess, false, true});  // more to come
   ASSERT_TRUE(d->waitBytesRead(8, 5000));
   b->abortIO();  // as stopping the writer does
@@ -212,6 +219,68 @@ TEST_F(BolviOsXTest, AReadCutByAnAbortKeepsItsBytesForTheFramer) {
   EXPECT_EQ("<msg>hello</msg>", nextMessage(*b));
   EXPECT_EQ(1, b->isValid());
   closeQueues(*b, *d);
+}
+
+// An abort meant for the reader cuts a write that the device was refusing part-way. The write
+// fails, and since WritePipeTO tells nothing of what went out, the writer sends the message
+// again whole: the device sees the cut start and then the whole message, which its framing
+// takes as a fresh start. The controller stays valid.
+TEST_F(BolviOsXTest, AWriteBlockedAtTheDeviceIsCutByAnAbortAndSentAgain) {
+  auto d = plug("A");
+  auto b = withOpenQueues(d);
+  d->limitOut(3);
+  const std::string text = "<msg>hello</msg>";
+  char* heap = std::make_unique<char[]>(text.size() + 1).release();
+  std::memcpy(heap, text.c_str(), text.size() + 1);
+  ASSERT_EQ(1, b->writeMsg(heap, static_cast<int>(text.size())));
+  ASSERT_TRUE(d->waitWritesRefused(1, 5000));
+  EXPECT_EQ("<ms", d->received());
+  b->abortIO();  // as stopping the reader does
+  d->limitOut(std::nullopt);
+  ASSERT_TRUE(d->waitReceived(3 + text.size(), 5000));
+  EXPECT_EQ("<ms" + text, d->received());
+  EXPECT_EQ(1, b->isValid());
+  // The reader's read was cut by the same abort and is reading again.
+  ASSERT_TRUE(waitUntil([&] { return d->readsCompleted() == 1 && d->readsWaiting() == 1; }, 5000));
+  closeQueues(*b, *d);
+}
+
+// A controller that sends nothing: the reader's read ends at its 3000 ms completion time-out
+// (on the stand-in's clock, so no wall time passes), and the reader invalidates the controller
+// with that code.
+TEST_F(BolviOsXTest, ASilentControllerIsInvalidatedAfterThreeSeconds) {
+  auto d = plug("A");
+  auto b = withOpenQueues(d);
+  drl_iokit::advanceClock(2999);
+  EXPECT_EQ(1, b->isValid());
+  drl_iokit::advanceClock(1);
+  ASSERT_TRUE(waitUntil([&] { return b->isValid() == 0; }, 5000));
+  EXPECT_EQ(static_cast<int>(kIOUSBTransactionTimeout), b->getInvalidCode());
+  EXPECT_STREQ("Msg Boxer (Reader)", b->getInvalidSource());
+  EXPECT_EQ(0, b->isGhost());
+  EXPECT_EQ(0, d->stallClears(1));
+  b->closeQueues(1);
+}
+
+// The update stops the writer and then the reader, waiting for both, before the first block:
+// the reader's read, which nothing but the stop's abort ends, is no longer pending then.
+TEST_F(BolviOsXTest, UpdateStopsTheReaderAndWriterBeforeTheFirstBlock) {
+  auto d = plug("A");
+  auto b = withOpenQueues(d);
+  std::atomic<int> readsAtFirstBlock{-1};
+  d->setOnFirmwareBlock([&](uint16_t) {
+    int expected = -1;
+    readsAtFirstBlock.compare_exchange_strong(expected, d->readsWaiting());
+  });
+  std::vector<unsigned char> image(2048, 1);
+  unsigned long written = 0;
+  EXPECT_EQ(0, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000));
+  EXPECT_EQ(0, readsAtFirstBlock.load());
+  std::lock_guard<cpCriticalSection> guard(b->getLock());
+  EXPECT_EQ(nullptr, b->getReader());
+  EXPECT_EQ(nullptr, b->getWriter());
+  EXPECT_EQ(0, b->getWriteQueue().isOpen());
+  EXPECT_EQ(0, b->getReadQueue().isOpen());
 }
 
 TEST_F(BolviOsXTest, RemovalAndReset) {
