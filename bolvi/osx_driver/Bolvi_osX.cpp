@@ -85,6 +85,8 @@ int Bolvi_osX::deviceWrite(unsigned char* buf, unsigned long length, unsigned lo
     return kIOReturnBadArgument;
   }
   IOReturn kr = bdvWrite(driverHandle_, buf, static_cast<uint32_t>(length), clampU32(timeoutMs));
+  // WritePipeTO tells nothing of what a failed write sent, so none counts: a write cut by an
+  // abort goes out again whole rather than losing its end.
   if (count != nullptr) *count = kr == kIOReturnSuccess ? length : 0;
   return kr;
 }
