@@ -192,40 +192,15 @@ bool SimDevice::waitAborts(uint8_t pipe, int n, int ms) {
   return waitFor(mutex_, changed_, ms, [&] { return aborts_[pipe] >= n; });
 }
 
-int SimDevice::readsWaiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return readsWaiting_;
-}
-
-bool SimDevice::waitReadsWaiting(int n, int ms) {
-  return waitFor(mutex_, changed_, ms, [&] { return readsWaiting_ >= n; });
-}
-
-size_t SimDevice::bytesRead() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return bytesRead_;
-}
-
-bool SimDevice::waitBytesRead(size_t n, int ms) {
-  return waitFor(mutex_, changed_, ms, [&] { return bytesRead_ >= n; });
-}
-
-int SimDevice::writesRefused() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return writesRefused_;
-}
-
-bool SimDevice::waitWritesRefused(int n, int ms) {
-  return waitFor(mutex_, changed_, ms, [&] { return writesRefused_ >= n; });
-}
-
-int SimDevice::requestsUnanswered() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return requestsUnanswered_;
-}
-
+int SimDevice::readsWaiting() { return current(readsWaiting_); }
+bool SimDevice::waitReadsWaiting(int n, int ms) { return waitAtLeast(readsWaiting_, n, ms); }
+size_t SimDevice::bytesRead() { return current(bytesRead_); }
+bool SimDevice::waitBytesRead(size_t n, int ms) { return waitAtLeast(bytesRead_, n, ms); }
+int SimDevice::writesRefused() { return current(writesRefused_); }
+bool SimDevice::waitWritesRefused(int n, int ms) { return waitAtLeast(writesRefused_, n, ms); }
+int SimDevice::requestsUnanswered() { return current(requestsUnanswered_); }
 bool SimDevice::waitRequestsUnanswered(int n, int ms) {
-  return waitFor(mutex_, changed_, ms, [&] { return requestsUnanswered_ >= n; });
+  return waitAtLeast(requestsUnanswered_, n, ms);
 }
 
 int SimDevice::lastReadPipe() {

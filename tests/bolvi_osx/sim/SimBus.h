@@ -6,6 +6,7 @@
 // are aborted, another program holding a device, a log of the stand-in's calls, and faults for
 // any call by name.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -135,6 +136,17 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   IOReturn readPipe(UInt8 pipe, void* buf, UInt32* size, drl_iokit::TransferTimer& timer);
   IOReturn writePipe(UInt8 pipe, const void* buf, UInt32 size, drl_iokit::TransferTimer& timer);
   IOReturn answer(IOUSBDevRequestTO* r);
+  // A counter read under the mutex, and a wait until it reaches n (false after ms).
+  template <typename T>
+  T current(const T& counter) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counter;
+  }
+  template <typename T>
+  bool waitAtLeast(const T& counter, T n, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return counter >= n; });
+  }
   void terminate();
 
   DeviceConfig config_;
