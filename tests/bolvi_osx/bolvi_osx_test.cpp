@@ -13,15 +13,25 @@
 namespace osxsim::test {
 namespace {
 
+// Deletes a controller once its reader and writer have given their references back: threads
+// that an invalidation told to stop are not joined by closing the queues afterwards.
+struct WhenUnreferenced {
+  void operator()(Bolvi_osX* b) const {
+    EXPECT_TRUE(waitUntil([b] { return b->getRefCount() == 1; }, 5000));
+    delete b;
+  }
+};
+using ControllerPtr = std::unique_ptr<Bolvi_osX, WhenUnreferenced>;
+
 class BolviOsXTest : public OsxDriverTest {
  protected:
-  std::unique_ptr<Bolvi_osX> controller(const std::string& serial) {
-    auto b = std::make_unique<Bolvi_osX>(1000);
+  ControllerPtr controller(const std::string& serial) {
+    ControllerPtr b(new Bolvi_osX(1000));
     EXPECT_EQ(0, b->init(nullptr, static_cast<int>(handleOf(serial))));
     return b;
   }
   // The controller of the device with its queues open and its reader waiting in a read.
-  std::unique_ptr<Bolvi_osX> withOpenQueues(const std::shared_ptr<SimDevice>& d) {
+  ControllerPtr withOpenQueues(const std::shared_ptr<SimDevice>& d) {
     auto b = controller(d->config().serial);
     EXPECT_EQ(1, b->openQueues());
     EXPECT_TRUE(d->waitReadsWaiting(1, 5000));
