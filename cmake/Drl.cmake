@@ -305,8 +305,20 @@ function(drl_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
+# Keeps `symbol` in whatever links `target` (with `scope`), although nothing refers to it.
+function(drl_link_keep_symbol target scope symbol)
+  if(APPLE)
+    target_link_options(${target} ${scope} "LINKER:-u,_${symbol}")
+  else()
+    target_link_options(${target} ${scope} "LINKER:--undefined=${symbol}")
+  endif()
+endfunction()
+
 # A shipped library (or a test build of one): exports exactly the names of its export lists
-# under its version node; everything else, the support code above all, stays local.
+# under its version node; everything else, the support code above all, stays local. Apple's
+# linker gets the same names as an exported-symbols list (C names carry a leading underscore in
+# Mach-O); it has no symbol versions, and since the list is all that is exported, the static
+# support code stays local there without an equivalent of --exclude-libs.
 function(drl_add_shipped_library name)
   cmake_parse_arguments(A "" "NODE" "EXPORTS;SOURCES;LIBS" ${ARGN})
   set(_symbols "")
@@ -319,6 +331,14 @@ function(drl_add_shipped_library name)
   set(_list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.exports")
   list(JOIN _symbols "\n" _joined)
   file(GENERATE OUTPUT "${_list_file}" CONTENT "${_joined}\n")
+  set(_apple_list "${CMAKE_CURRENT_BINARY_DIR}/${name}.exported_symbols")
+  set(_apple_content "")
+  if(_symbols)
+    list(TRANSFORM _symbols PREPEND "_" OUTPUT_VARIABLE _apple_symbols)
+    list(JOIN _apple_symbols "\n" _apple_content)
+    string(APPEND _apple_content "\n")
+  endif()
+  file(GENERATE OUTPUT "${_apple_list}" CONTENT "${_apple_content}")
   set(_map "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
   set(_body "${A_NODE} {\n")
   if(_symbols)
@@ -334,14 +354,22 @@ function(drl_add_shipped_library name)
   target_compile_options(${name} PRIVATE ${DRL_WARNINGS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
-                        VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS "${_map}")
-  target_link_options(${name} PRIVATE "-Wl,--version-script=${_map}" "-Wl,--exclude-libs,ALL")
-  if(NOT DRL_SANITIZER_FLAGS)
-    # clang leaves the sanitizer runtimes out of shared objects, so this only holds unsanitized.
-    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+                        VISIBILITY_INLINES_HIDDEN ON)
+  if(APPLE)
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS "${_apple_list}")
+    target_link_options(${name} PRIVATE "-Wl,-exported_symbols_list,${_apple_list}"
+                        "-Wl,-undefined,error")
+  else()
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS "${_map}")
+    target_link_options(${name} PRIVATE "-Wl,--version-script=${_map}" "-Wl,--exclude-libs,ALL")
+    if(NOT DRL_SANITIZER_FLAGS)
+      # clang leaves the sanitizer runtimes out of shared objects, so this only holds unsanitized.
+      target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
-  set_target_properties(${name} PROPERTIES DRL_EXPORTS_FILE "${_list_file}" DRL_VERSION_NODE "${A_NODE}")
+  set_target_properties(${name} PROPERTIES DRL_EXPORTS_FILE "${_list_file}" DRL_VERSION_NODE "${A_NODE}"
+                        DRL_APPLE_EXPORTS_FILE "${_apple_list}")
 endfunction()
 
 # A copy of another Java target's class dir without the given classes (paths relative to the
@@ -370,6 +398,17 @@ function(drl_add_export_check test library)
   add_test(NAME ${test}
            COMMAND sh "${PROJECT_SOURCE_DIR}/tests/exports/check_exports.sh" $<TARGET_FILE:${library}>
                    $<TARGET_PROPERTY:${library},DRL_EXPORTS_FILE>
-                   $<TARGET_PROPERTY:${library},DRL_VERSION_NODE>)
+                   $<TARGET_PROPERTY:${library},DRL_VERSION_NODE>
+                   $<TARGET_PROPERTY:${library},DRL_APPLE_EXPORTS_FILE>)
+  set_tests_properties(${test} PROPERTIES LABELS "unit;exports")
+endfunction()
+
+# A test that the list Apple's linker gets for `apple_library` names exactly the dynamic symbols
+# of `elf_library` as built here, each with its leading underscore.
+function(drl_add_apple_list_check test elf_library apple_library)
+  add_test(NAME ${test}
+           COMMAND sh "${PROJECT_SOURCE_DIR}/tests/exports/check_apple_list.sh"
+                   $<TARGET_FILE:${elf_library}> $<TARGET_PROPERTY:${elf_library},DRL_VERSION_NODE>
+                   $<TARGET_PROPERTY:${apple_library},DRL_APPLE_EXPORTS_FILE>)
   set_tests_properties(${test} PROPERTIES LABELS "unit;exports")
 endfunction()

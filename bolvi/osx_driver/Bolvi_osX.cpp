@@ -73,7 +73,8 @@ int Bolvi_osX::deviceRead(unsigned char* buf, unsigned long size, unsigned long*
                           unsigned long timeoutMs) {
   uint32_t n = clampU32(size);
   IOReturn kr = bdvRead(driverHandle_, buf, &n, clampU32(timeoutMs));
-  if (count != nullptr) *count = kr == kIOReturnSuccess ? n : 0;
+  // On failure too: the reader frames the bytes that arrived before an abort cut the read.
+  if (count != nullptr) *count = n;
   return kr;
 }
 
@@ -84,6 +85,8 @@ int Bolvi_osX::deviceWrite(unsigned char* buf, unsigned long length, unsigned lo
     return kIOReturnBadArgument;
   }
   IOReturn kr = bdvWrite(driverHandle_, buf, static_cast<uint32_t>(length), clampU32(timeoutMs));
+  // WritePipeTO tells nothing of what a failed write sent, so none counts: a write cut by an
+  // abort goes out again whole rather than losing its end.
   if (count != nullptr) *count = kr == kIOReturnSuccess ? length : 0;
   return kr;
 }
@@ -122,11 +125,10 @@ int Bolvi_osX::deviceUpdateFirmware(unsigned char* image, unsigned long len,
   Trace trace("Bolvi_osX::deviceUpdateFirmware", false);
   // An image the driver will refuse must not cost the running firmware: refuse it before the
   // threads are stopped and the firmware is shut down.
-  if (image == nullptr || len % BOLVI_FW_BLOCK_SIZE != 0 ||
-      len > std::numeric_limits<uint32_t>::max()) {
+  const IOReturn refused = image == nullptr ? kIOReturnBadArgument : bdvFirmwareSizeCheck(len);
+  if (refused != kIOReturnSuccess) {
     if (written != nullptr) *written = 0;
-    return image == nullptr || len > std::numeric_limits<uint32_t>::max() ? kIOReturnBadArgument
-                                                                          : kIOReturnNotAligned;
+    return refused;
   }
   stopMsgWriter(1);
   stopMsgBoxer(1);

@@ -17,6 +17,9 @@ constexpr int BOLVI_SERIAL_SIZE = 33;
 constexpr int BOLVI_OWNER_NAME_UNITS = 33;
 constexpr uint32_t BOLVI_FW_BLOCK_SIZE = 1024;
 constexpr uint32_t BOLVI_FW_LAST_BLOCK = 0xFFFF;
+// Block numbers are 16 bits and 0xFFFF marks the last block, so an image holds at most 65535
+// blocks: block 65535 of a longer one would go out as the mark while more follow.
+constexpr uint32_t BOLVI_FW_MAX_BLOCKS = 0xFFFF;
 constexpr uint32_t BOLVI_MAX_READ = 65535;
 
 struct BdvBolviInfo {
@@ -42,9 +45,17 @@ IOReturn bdvRestartFirmware(int handle, uint8_t* reply);
 IOReturn bdvShutdownFirmware(int handle);
 IOReturn bdvSetShutdownBehavior(int handle, uint32_t value);
 IOReturn bdvUpdateFirmware(int handle, uint8_t* image, uint32_t size);
+// Whether the driver takes an image of this size: 0, kIOReturnNotAligned for a part block,
+// kIOReturnBadArgument for more blocks than the block numbers tell apart.
+constexpr IOReturn bdvFirmwareSizeCheck(uint64_t size) {
+  return size % BOLVI_FW_BLOCK_SIZE != 0                 ? kIOReturnNotAligned
+         : size / BOLVI_FW_BLOCK_SIZE > BOLVI_FW_MAX_BLOCKS ? kIOReturnBadArgument
+                                                           : kIOReturnSuccess;
+}
 IOReturn bdvAbortIO(int handle);
 IOReturn bdvResetDevice(int handle);
-// *size: in, the bytes wanted (at most 65535); out, the bytes read.
+// *size: in, the bytes wanted (at most 65535); out, the bytes read, also when the read fails (0
+// when it failed before a transfer).
 IOReturn bdvRead(int handle, uint8_t* buf, uint32_t* size, uint32_t timeoutMs);
 IOReturn bdvWrite(int handle, uint8_t* buf, uint32_t size, uint32_t timeoutMs);
 

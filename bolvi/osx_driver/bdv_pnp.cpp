@@ -411,24 +411,47 @@ void windDownAbandoned() {
   releaseNotificationObjects();
 }
 
-void* pnpNotificationThread(void*) {
+// The matching dictionary of the controller's identity, or NULL when it cannot be made whole.
+CFMutableDictionaryRef controllerMatching() {
   CFMutableDictionaryRef matching = IOServiceMatching(kIOUSBDeviceClassName);
+  if (matching == nullptr) return nullptr;
+  const struct {
+    CFStringRef key;
+    SInt32 value;
+  } ids[] = {{CFSTR(kUSBVendorID), BOLVI_VENDOR_ID}, {CFSTR(kUSBProductID), BOLVI_PRODUCT_ID}};
+  for (const auto& id : ids) {
+    CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &id.value);
+    if (number == nullptr) {
+      CFRelease(matching);
+      return nullptr;
+    }
+    CFDictionarySetValue(matching, id.key, number);
+    CFRelease(number);
+  }
+  return matching;
+}
+
+// The thread's way out; a thread the starter gave up on undoes its own work first.
+void* leavePnpThread(bool abandoned) {
+  if (abandoned) windDownAbandoned();
+  --gPnpThreadsAlive;
+  return nullptr;
+}
+
+void* pnpNotificationThread(void*) {
+  CFMutableDictionaryRef matching = controllerMatching();
   if (matching == nullptr) {
     bdvLog(0, "Couldn't create a USB matching dictionary.");
-    if (!reportState(-1)) windDownAbandoned();
-    --gPnpThreadsAlive;
-    return nullptr;
+    return leavePnpThread(!reportState(-1));
   }
-  const SInt32 vendor = BOLVI_VENDOR_ID;
-  const SInt32 product = BOLVI_PRODUCT_ID;
-  CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &vendor);
-  CFDictionarySetValue(matching, CFSTR(kUSBVendorID), number);
-  CFRelease(number);
-  number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &product);
-  CFDictionarySetValue(matching, CFSTR(kUSBProductID), number);
-  CFRelease(number);
-
-  gNotificationPort = IONotificationPortCreate(kIOMasterPortDefault);
+  gNotificationPort = IONotificationPortCreate(BDV_IO_MAIN_PORT);
+  if (gNotificationPort == nullptr) {
+    // Nothing can be registered without a port.
+    CFRelease(matching);
+    bdvLog(0, "Error registering for DeviceAdded notification. Error code: 0x%08x",
+           static_cast<unsigned>(kIOReturnNoMemory));
+    return leavePnpThread(!reportState(-2));
+  }
   gPnpThreadRunLoop = CFRunLoopGetCurrent();
   CFRetain(gPnpThreadRunLoop);
   CFRunLoopAddSource(gPnpThreadRunLoop, IONotificationPortGetRunLoopSource(gNotificationPort),
@@ -440,20 +463,13 @@ void* pnpNotificationThread(void*) {
     bdvLog(0, "Error registering for DeviceAdded notification. Error code: 0x%08x",
            static_cast<unsigned>(kr));
     gNotificationIter = 0;
-    if (!reportState(-2)) windDownAbandoned();
-    --gPnpThreadsAlive;
-    return nullptr;
+    return leavePnpThread(!reportState(-2));
   }
   pnpDeviceAddedCallback(nullptr, gNotificationIter);
-  if (!reportState(1)) {
-    windDownAbandoned();
-    --gPnpThreadsAlive;
-    return nullptr;
-  }
+  if (!reportState(1)) return leavePnpThread(true);
   CFRunLoopRun();
   gPnpThreadState.store(2);
-  --gPnpThreadsAlive;
-  return nullptr;
+  return leavePnpThread(false);
 }
 
 int pnp_startup() {

@@ -231,7 +231,8 @@ IOReturn bdvSetShutdownBehavior(int handle, uint32_t value) {
 
 IOReturn bdvUpdateFirmware(int handle, uint8_t* image, uint32_t size) {
   if (image == nullptr) return kIOReturnBadArgument;
-  if (size % BOLVI_FW_BLOCK_SIZE != 0) return kIOReturnNotAligned;
+  const IOReturn refused = bdvFirmwareSizeCheck(size);
+  if (refused != kIOReturnSuccess) return refused;
   return withDevice(handle, [&](BdvDevice* d) {
     return updateFirmware(d, image, size, BOLVI_FW_BLOCK_SIZE, 0, BOLVI_FW_LAST_BLOCK);
   });
@@ -248,10 +249,18 @@ IOReturn bdvResetDevice(int handle) {
 }
 
 IOReturn bdvRead(int handle, uint8_t* buf, uint32_t* size, uint32_t timeoutMs) {
-  if (buf == nullptr || size == nullptr || *size > BOLVI_MAX_READ) return kIOReturnBadArgument;
+  if (size == nullptr) return kIOReturnBadArgument;
+  // Nothing read unless the transfer says otherwise, so the count is right on every failure.
+  const uint32_t want = *size;
+  *size = 0;
+  if (buf == nullptr || want > BOLVI_MAX_READ) return kIOReturnBadArgument;
   return withDevice(handle, [&](BdvDevice* d) {
     IOUSBInterfaceInterface190** intf = d->interfaceIntf;
-    IOReturn kr = (*intf)->ReadPipeTO(intf, d->inPipe, buf, size, 0, timeoutMs);
+    // The SDK's own type: UInt32 is not uint32_t everywhere (a long on 32-bit Darwin).
+    UInt32 moved = want;
+    IOReturn kr = (*intf)->ReadPipeTO(intf, d->inPipe, buf, &moved, 0, timeoutMs);
+    // Also after a failure: the bytes that arrived before it belong to the stream.
+    *size = moved <= want ? static_cast<uint32_t>(moved) : want;
     if (kr != kIOReturnSuccess) pipeErrorHandler(intf, d->inPipe);
     return kr;
   });

@@ -18,4 +18,13 @@
 #error "Define DRL_IOKIT_SYSTEM (system frameworks) or DRL_IOKIT_STANDIN (platform/iokit)"
 #endif
 
+// The default main port. macOS 12 renamed it kIOMainPortDefault and deprecated the old name, so
+// a build for macOS 12 on must use the new one, and a build for an older macOS, which lacks it at
+// run time, the old one: the deployment target decides, not the SDK alone.
+#if defined(__MAC_12_0) && __MAC_OS_X_VERSION_MIN_REQUIRED >= __MAC_12_0
+#define BDV_IO_MAIN_PORT kIOMainPortDefault
+#else
+#define BDV_IO_MAIN_PORT kIOMasterPortDefault
+#endif
+
 #endif

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -92,24 +94,30 @@ void postCallout(CFRunLoopRef loop, Callout callout) {
   loop->changed.notify_all();
 }
 
-void dropCallouts(CFRunLoopRef loop, io_object_t notification) {
+void dropCallouts(CFRunLoopRef loop, IONotificationPortRef port) {
   long dropped = 0;
   {
     std::unique_lock<std::mutex> lock(loop->mutex);
     for (auto it = loop->queue.begin(); it != loop->queue.end();) {
-      if (it->notification == notification) {
+      if (it->port == port) {
         it = loop->queue.erase(it);
         ++dropped;
       } else {
         ++it;
       }
     }
-    // A callout of the notification that already runs elsewhere ends before the release does.
+    // A callout of the port that already runs elsewhere ends before the port goes.
     loop->changed.wait(lock, [&] {
-      return loop->running != notification || loop->runningOn == std::this_thread::get_id();
+      return loop->running != port || loop->runningOn == std::this_thread::get_id();
     });
   }
   if (dropped != 0) addPending(-dropped);
+}
+
+void crash(const char* call, const char* what) {
+  std::fprintf(stderr, "%s: %s\n", call, what);
+  std::fflush(stderr);
+  std::abort();
 }
 
 }  // namespace drl_iokit
@@ -142,12 +150,13 @@ CFStringRef __CFStringMakeConstantString(const char* text) {
 }
 
 CFTypeRef CFRetain(CFTypeRef object) {
-  if (object != nullptr && !cfObject(object)->constant) ++cfObject(object)->refs;
+  if (object == nullptr) drl_iokit::crash("CFRetain", "called with NULL");
+  if (!cfObject(object)->constant) ++cfObject(object)->refs;
   return object;
 }
 
 void CFRelease(CFTypeRef object) {
-  if (object == nullptr) return;
+  if (object == nullptr) drl_iokit::crash("CFRelease", "called with NULL");
   CFObject* o = cfObject(object);
   if (!o->constant && --o->refs == 0) delete o;
 }
@@ -162,6 +171,10 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
 
 void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value) {
   drl_iokit::observe("CFDictionarySetValue");
+  // The dictionary retains both, as CFRetain would: NULL is a crash there.
+  if (dictionary == nullptr || key == nullptr || value == nullptr) {
+    drl_iokit::crash("CFDictionarySetValue", "called with NULL");
+  }
   CFRetain(key);
   CFRetain(value);
   for (auto& e : dictionary->entries) {
@@ -200,12 +213,12 @@ void CFRunLoopRun(void) {
     }
     drl_iokit::Callout c = std::move(loop->queue.front());
     loop->queue.pop_front();
-    loop->running = c.notification;
+    loop->running = c.port;
     loop->runningOn = std::this_thread::get_id();
     lock.unlock();
     c.run();
     lock.lock();
-    loop->running = 0;
+    loop->running = nullptr;
     loop->changed.notify_all();
     lock.unlock();
     drl_iokit::addPending(-1);

@@ -10,12 +10,27 @@
 
 #include <cstdint>
 
+// The SDK's names for macOS versions, and the deployment target the stand-in builds for: macOS
+// 12 unless the build names an older one.
+#define __MAC_12_0 120000
+#ifndef __MAC_OS_X_VERSION_MIN_REQUIRED
+#define __MAC_OS_X_VERSION_MIN_REQUIRED __MAC_12_0
+#endif
+
 extern "C" {
 
 typedef uint8_t UInt8;
 typedef uint16_t UInt16;
+#if defined(DRL_IOKIT_STANDIN_DARWIN32_TYPES)
+// For a compile check only: on 32-bit Darwin UInt32 and SInt32 are long types, the same width
+// as uint32_t and int32_t but other types, so that a pointer to one is no pointer to the other.
+// Types of that kind on this host stand in for them.
+typedef char32_t UInt32;
+typedef wchar_t SInt32;
+#else
 typedef uint32_t UInt32;
 typedef int32_t SInt32;
+#endif
 typedef SInt32 HRESULT;
 typedef UInt32 ULONG;
 typedef void* LPVOID;

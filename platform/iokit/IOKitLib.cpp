@@ -137,10 +137,12 @@ void offer(io_object_t notification, Object& n, io_service_t service) {
   n.armed = false;
   IOServiceMatchingCallback cb = n.matched;
   void* refCon = n.refCon;
-  post(n.port, Callout{notification, [cb, refCon, notification] { cb(refCon, notification); }});
+  post(n.port, Callout{n.port, [cb, refCon, notification] { cb(refCon, notification); }});
 }
 
-void dropNotification(io_object_t id, Object& o) {
+// Registry lock held: the notification posts nothing more. What it posted already stays queued
+// on the port until the port goes.
+void detachNotification(io_object_t id, Object& o) {
   IONotificationPortRef port = o.port;
   if (port == nullptr) return;
   auto& list = port->notifications;
@@ -150,16 +152,6 @@ void dropNotification(io_object_t id, Object& o) {
       break;
     }
   }
-  long early = 0;
-  for (auto it = port->early.begin(); it != port->early.end();) {
-    if (it->notification == id) {
-      it = port->early.erase(it);
-      ++early;
-    } else {
-      ++it;
-    }
-  }
-  if (early != 0) addPending(-early);
   o.port = nullptr;
 }
 
@@ -189,7 +181,7 @@ void message(io_service_t service, natural_t type) {
     if (n.kind != Kind::InterestNotification || n.service != service || n.port == nullptr) continue;
     IOServiceInterestCallback cb = n.interest;
     void* refCon = n.refCon;
-    post(n.port, Callout{nid, [cb, refCon, service, type] { cb(refCon, service, type, nullptr); }});
+    post(n.port, Callout{n.port, [cb, refCon, service, type] { cb(refCon, service, type, nullptr); }});
   }
 }
 
@@ -208,7 +200,7 @@ void terminateService(io_service_t service) {
 void messageService(io_service_t service, natural_t messageType) {
   std::lock_guard<std::mutex> lock(registryMutex());
   Object* s = find(service);
-  if (s != nullptr && s->active) message(service, messageType);
+  if (s != nullptr && s->kind == Kind::DeviceService) message(service, messageType);
 }
 
 Counters counters() {
@@ -239,6 +231,12 @@ using drl_iokit::registryMutex;
 
 extern "C" {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+const mach_port_t kIOMainPortDefault = 0;
+const mach_port_t kIOMasterPortDefault = 0;
+#pragma GCC diagnostic pop
+
 CFMutableDictionaryRef IOServiceMatching(const char* className) {
   if (observe("IOServiceMatching") != 0 || className == nullptr) return nullptr;
   auto* d = new __CFDictionary;
@@ -257,6 +255,7 @@ IONotificationPortRef IONotificationPortCreate(mach_port_t) {
 
 CFRunLoopSourceRef IONotificationPortGetRunLoopSource(IONotificationPortRef port) {
   observe("IONotificationPortGetRunLoopSource");
+  if (port == nullptr) drl_iokit::crash("IONotificationPortGetRunLoopSource", "called with NULL");
   return port->source;
 }
 
@@ -280,19 +279,18 @@ void CFRunLoopAddSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFStringRe
 void IONotificationPortDestroy(IONotificationPortRef port) {
   observe("IONotificationPortDestroy");
   if (port == nullptr) return;
-  std::vector<io_object_t> ids;
   CFRunLoopRef loop;
   {
     std::lock_guard<std::mutex> lock(registryMutex());
-    ids = port->notifications;
+    const std::vector<io_object_t> ids = port->notifications;
     for (io_object_t id : ids) {
       Object* o = drl_iokit::find(id);
-      if (o != nullptr) drl_iokit::dropNotification(id, *o);
+      if (o != nullptr) drl_iokit::detachNotification(id, *o);
     }
     loop = port->loop;
   }
   if (loop != nullptr) {
-    for (io_object_t id : ids) drl_iokit::dropCallouts(loop, id);
+    drl_iokit::dropCallouts(loop, port);
     CFRelease(loop);
   }
   drl_iokit::addPending(-static_cast<long>(port->early.size()));
@@ -381,27 +379,16 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
 kern_return_t IOObjectRelease(io_object_t object) {
   IOReturn fault = observe("IOObjectRelease");
   if (fault != 0) return fault;
-  CFRunLoopRef loop = nullptr;
-  bool notification = false;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    Object* o = drl_iokit::find(object);
-    if (o == nullptr || o->refs <= 0) return kIOReturnBadArgument;
-    --drl_iokit::gIoObjectRefs;
-    if (o->refs == 1 && (o->kind == Kind::InterestNotification || o->kind == Kind::MatchNotification)) {
-      notification = true;
-      if (o->port != nullptr) {
-        loop = o->port->loop;
-        if (loop != nullptr) CFRetain(loop);
-      }
-      drl_iokit::dropNotification(object, *o);
-    }
-    drl_iokit::releaseRef(object);
+  std::lock_guard<std::mutex> lock(registryMutex());
+  Object* o = drl_iokit::find(object);
+  if (o == nullptr || o->refs <= 0) return kIOReturnBadArgument;
+  --drl_iokit::gIoObjectRefs;
+  if (o->refs == 1 && (o->kind == Kind::InterestNotification || o->kind == Kind::MatchNotification)) {
+    // Ends the notification, not what it has queued: such a callout still runs, with its
+    // reference, after this returns.
+    drl_iokit::detachNotification(object, *o);
   }
-  if (notification && loop != nullptr) {
-    drl_iokit::dropCallouts(loop, object);
-    CFRelease(loop);
-  }
+  drl_iokit::releaseRef(object);
   return kIOReturnSuccess;
 }
 

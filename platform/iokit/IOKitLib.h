@@ -5,7 +5,8 @@
 // matching and interest notifications, and the plug-in mechanism. IOKit objects are 32-bit ids,
 // never pointers; every id a call hands out is the caller's to release with IOObjectRelease.
 // Notification callouts are queued on the run loop that the port's source was added to and run
-// there; releasing an interest notification drops the callouts it still has queued.
+// there. Releasing a notification stops it from posting more, but a callout it queued already
+// still runs, with its reference; destroying the port drops what its notifications queued.
 
 #include "platform/iokit/CoreFoundation.h"
 
@@ -13,15 +14,25 @@ extern "C" {
 
 typedef int kern_return_t;
 typedef kern_return_t IOReturn;
-typedef UInt32 natural_t;
-typedef UInt32 mach_port_t;
-typedef UInt32 io_object_t;
+typedef unsigned int natural_t;
+typedef natural_t mach_port_t;
+typedef mach_port_t io_object_t;
 typedef io_object_t io_service_t;
 typedef io_object_t io_iterator_t;
 typedef char io_name_t[128];
 typedef struct IONotificationPort* IONotificationPortRef;
 
-#define kIOMasterPortDefault ((mach_port_t)0)
+// The default main port under both of its names. Like the SDK, the stand-in warns about the one
+// the deployment target (__MAC_OS_X_VERSION_MIN_REQUIRED, CoreFoundation.h) should not use:
+// kIOMasterPortDefault from macOS 12 on, where it is deprecated, and kIOMainPortDefault before
+// macOS 12, which does not have it.
+#if __MAC_OS_X_VERSION_MIN_REQUIRED >= __MAC_12_0
+extern const mach_port_t kIOMainPortDefault;
+[[deprecated("replaced by kIOMainPortDefault")]] extern const mach_port_t kIOMasterPortDefault;
+#else
+[[deprecated("only from macOS 12 on")]] extern const mach_port_t kIOMainPortDefault;
+extern const mach_port_t kIOMasterPortDefault;
+#endif
 
 #define kIOReturnSuccess ((IOReturn)0)
 #define kIOReturnNoMemory ((IOReturn)0xE00002BD)

@@ -68,7 +68,8 @@ IOReturn reEnumerate(void* p, UInt32 options) { DRL_FAULT("USBDeviceReEnumerate"
 IOReturn deviceRequestTO(void* p, IOUSBDevRequestTO* r) {
   DRL_FAULT("DeviceRequestTO");
   if (r == nullptr) return kIOReturnBadArgument;
-  return dev(p).deviceRequest(r);
+  TransferTimer timer(r->noDataTimeout, r->completionTimeout);
+  return dev(p).deviceRequest(r, timer);
 }
 IOReturn manufacturerIndex(void* p, UInt8* i) {
   DRL_FAULT("USBGetManufacturerStringIndex");
@@ -105,12 +106,14 @@ IOReturn abortPipe(void* p, UInt8 pipe) { DRL_FAULT("AbortPipe"); return intf(p)
 IOReturn readPipeTO(void* p, UInt8 pipe, void* buf, UInt32* size, UInt32 noData, UInt32 completion) {
   DRL_FAULT("ReadPipeTO");
   if (buf == nullptr || size == nullptr) return kIOReturnBadArgument;
-  return intf(p).readPipe(pipe, buf, size, noData, completion);
+  TransferTimer timer(noData, completion);
+  return intf(p).readPipe(pipe, buf, size, timer);
 }
 IOReturn writePipeTO(void* p, UInt8 pipe, void* buf, UInt32 size, UInt32 noData, UInt32 completion) {
   DRL_FAULT("WritePipeTO");
   if (buf == nullptr && size != 0) return kIOReturnBadArgument;
-  return intf(p).writePipe(pipe, buf, size, noData, completion);
+  TransferTimer timer(noData, completion);
+  return intf(p).writePipe(pipe, buf, size, timer);
 }
 IOReturn clearStall(void* p, UInt8 pipe) {
   DRL_FAULT("ClearPipeStallBothEnds");

@@ -28,12 +28,16 @@ struct CFObject {
 
 CFObject* cfObject(CFTypeRef ref);
 
-// One queued notification callout. notification is the IOKit object it belongs to (0: none);
-// releasing that object drops it.
+// One queued notification callout of a port. Releasing its notification leaves it queued, as a
+// message already in the port's queue is; destroying the port drops it.
 struct Callout {
-  io_object_t notification;
+  IONotificationPortRef port;
   std::function<void()> run;
 };
+
+// What the real call does with an argument it cannot take: the process ends, with a line that
+// names the call.
+[[noreturn]] void crash(const char* call, const char* what);
 
 }  // namespace drl_iokit
 
@@ -64,7 +68,7 @@ struct __CFRunLoop : drl_iokit::CFObject {
   std::deque<drl_iokit::Callout> queue;
   bool stopped = false;                // sticks until a run ends on it
   bool inRun = false;                  // a thread is inside CFRunLoopRun on it
-  io_object_t running = 0;             // notification whose callout runs now
+  IONotificationPortRef running = nullptr;  // port whose callout runs now
   std::thread::id runningOn;
 };
 
@@ -76,8 +80,8 @@ namespace drl_iokit {
 
 // Queues a callout on the loop and counts it as pending.
 void postCallout(CFRunLoopRef loop, Callout callout);
-// Drops the queued callouts of the notification; waits for one that runs on another thread.
-void dropCallouts(CFRunLoopRef loop, io_object_t notification);
+// Drops the queued callouts of the port; waits for one that runs on another thread.
+void dropCallouts(CFRunLoopRef loop, IONotificationPortRef port);
 // Pending callouts: +1 when queued anywhere, -1 when run or dropped.
 void addPending(long delta);
 

@@ -1,18 +1,58 @@
 // The macOS controller class and the macOS platform functions of Bolvi over the driver.
 
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
 #include "bolvi/BolviEnumList.h"
+#include "bolvi/XmlMsgQueue.h"
 #include "bolvi/osx_driver/Bolvi_osX.h"
 #include "tests/bolvi_osx/osx_fixture.h"
 
 namespace osxsim::test {
 namespace {
 
+// Deletes a controller once its reader and writer have given their references back: threads
+// that an invalidation told to stop are not joined by closing the queues afterwards.
+struct WhenUnreferenced {
+  void operator()(Bolvi_osX* b) const {
+    EXPECT_TRUE(waitUntil([b] { return b->getRefCount() == 1; }, 5000));
+    delete b;
+  }
+};
+using ControllerPtr = std::unique_ptr<Bolvi_osX, WhenUnreferenced>;
+
 class BolviOsXTest : public OsxDriverTest {
  protected:
-  std::unique_ptr<Bolvi_osX> controller(const std::string& serial) {
-    auto b = std::make_unique<Bolvi_osX>(1000);
+  ControllerPtr controller(const std::string& serial) {
+    ControllerPtr b(new Bolvi_osX(1000));
     EXPECT_EQ(0, b->init(nullptr, static_cast<int>(handleOf(serial))));
     return b;
+  }
+  // The controller of the device with its queues open and its reader waiting in a read.
+  ControllerPtr withOpenQueues(const std::shared_ptr<SimDevice>& d) {
+    auto b = controller(d->config().serial);
+    EXPECT_EQ(1, b->openQueues());
+    EXPECT_TRUE(d->waitReadsWaiting(1, 5000));
+    return b;
+  }
+  static bool readerStopped(Bolvi& b) {
+    std::lock_guard<cpCriticalSection> guard(b.getLock());
+    return b.getReader() == nullptr;
+  }
+  // Closes the queues while the reader waits in a read that nothing else would end: once it is
+  // told to stop, the device answers, instead of the stop waiting out a join and aborting.
+  static void closeQueues(Bolvi& b, SimDevice& d) {
+    std::thread closer([&] { b.closeQueues(1); });
+    ASSERT_TRUE(waitUntil([&] { return readerStopped(b); }, 5000));
+    d.pushRead("");
+    closer.join();
+  }
+  static std::string nextMessage(Bolvi& b) {
+    if (!waitUntil([&] { return b.getMsgAvail() >= 1; }, 5000)) return "(none)";
+    MsgPtr msg(b.getReadQueue().dequeue());
+    return msg ? std::string(msg->buffer) : "(none)";
   }
 };
 
@@ -55,6 +95,14 @@ TEST_F(BolviOsXTest, CountsOnSuccessAndFailure) {
   EXPECT_EQ(3u, count);
   d->pushRead(ReadStep{"", kIOUSBTransactionTimeout});
   EXPECT_EQ(kIOUSBTransactionTimeout, b->deviceRead(buf, sizeof buf, &count, 3000));
+  EXPECT_EQ(0u, count);
+  // A read that fails after bytes arrived reports them: they are part of the stream.
+  d->pushRead(ReadStep{"<msg", kIOReturnNotResponding});
+  EXPECT_EQ(kIOReturnNotResponding, b->deviceRead(buf, sizeof buf, &count, 3000));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ("<msg", std::string(reinterpret_cast<char*>(buf), 4));
+  count = 77;
+  EXPECT_EQ(kIOReturnBadArgument, b->deviceRead(buf, 65536, &count, 3000));
   EXPECT_EQ(0u, count);
   unsigned char out[] = "hello";
   EXPECT_EQ(0, b->deviceWrite(out, 5, &count, 3000));
@@ -135,6 +183,8 @@ TEST_F(BolviOsXTest, UpdateStopsTheThreadsShutsDownAndSendsTheImage) {
   EXPECT_FALSE(logHas("Bolvi_osX::deviceUpdateFirmware - begin"));
 }
 
+// A part block, or more blocks than the 16-bit block numbers tell apart (block 65535 would go
+// out as the last-block mark while more follow): refused before anything stops.
 TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
   DeviceConfig config;
   config.serial = "A";
@@ -143,14 +193,104 @@ TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
   auto d = plug(config);
   auto b = controller("A");
   ASSERT_EQ(1, b->openQueues());
-  std::vector<unsigned char> image(1000);
-  unsigned long written = 77;
-  EXPECT_EQ(kIOReturnNotAligned, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000));
-  EXPECT_EQ(0u, written);
-  EXPECT_TRUE(d->shutdownBehaviors().empty());
-  EXPECT_EQ(0, d->shutdownCount());
-  EXPECT_NE(nullptr, b->getReader());
+  struct Case {
+    unsigned long size;
+    IOReturn code;
+  };
+  const Case cases[] = {{1000, kIOReturnNotAligned}, {65536ul * 1024, kIOReturnBadArgument}};
+  for (const Case& c : cases) {
+    std::vector<unsigned char> image(c.size, 0x5A);
+    unsigned long written = 77;
+    EXPECT_EQ(c.code, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000)) << c.size;
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(c.code, bdvUpdateFirmware(b->getDriverHandle(), image.data(), static_cast<uint32_t>(c.size)));
+    EXPECT_TRUE(d->shutdownBehaviors().empty());
+    EXPECT_EQ(0, d->shutdownCount());
+    EXPECT_TRUE(d->firmwareBlocks().empty());
+    std::lock_guard<cpCriticalSection> guard(b->getLock());
+    EXPECT_NE(nullptr, b->getReader());
+    EXPECT_NE(nullptr, b->getWriter());
+  }
+  static_assert(bdvFirmwareSizeCheck(65535ul * 1024) == kIOReturnSuccess, "the longest image");
   b->closeQueues(1);
+}
+
+// A message whose first bytes came in a read that an abort meant for the writer cut: the
+// reader frames them, and the message arrives whole.
+TEST_F(BolviOsXTest, AReadCutByAnAbortKeepsItsBytesForTheFramer) {
+  auto d = plug("A");
+  auto b = withOpenQueues(d);
+  d->pushRead(ReadStep{"<msg>hel", kIOReturnSuccess, false, true});  // more to come
+  ASSERT_TRUE(d->waitBytesRead(8, 5000));
+  b->abortIO();  // as stopping the writer does
+  ASSERT_TRUE(waitUntil([&] { return d->readsCompleted() == 1 && d->readsWaiting() == 1; }, 5000))
+      << "the reader reads again";
+  d->pushRead("lo</msg>");
+  EXPECT_EQ("<msg>hello</msg>", nextMessage(*b));
+  EXPECT_EQ(1, b->isValid());
+  closeQueues(*b, *d);
+}
+
+// An abort meant for the reader cuts a write that the device was refusing part-way. The write
+// fails, and since WritePipeTO tells nothing of what went out, the writer sends the message
+// again whole: the device sees the cut start and then the whole message, which its framing
+// takes as a fresh start. The controller stays valid.
+TEST_F(BolviOsXTest, AWriteBlockedAtTheDeviceIsCutByAnAbortAndSentAgain) {
+  auto d = plug("A");
+  auto b = withOpenQueues(d);
+  d->limitOut(3);
+  const std::string text = "<msg>hello</msg>";
+  char* heap = std::make_unique<char[]>(text.size() + 1).release();
+  std::memcpy(heap, text.c_str(), text.size() + 1);
+  ASSERT_EQ(1, b->writeMsg(heap, static_cast<int>(text.size())));
+  ASSERT_TRUE(d->waitWritesRefused(1, 5000));
+  EXPECT_EQ("<ms", d->received());
+  b->abortIO();  // as stopping the reader does
+  d->limitOut(std::nullopt);
+  ASSERT_TRUE(d->waitReceived(3 + text.size(), 5000));
+  EXPECT_EQ("<ms" + text, d->received());
+  EXPECT_EQ(1, b->isValid());
+  // The reader's read was cut by the same abort and is reading again.
+  ASSERT_TRUE(waitUntil([&] { return d->readsCompleted() == 1 && d->readsWaiting() == 1; }, 5000));
+  closeQueues(*b, *d);
+}
+
+// A controller that sends nothing: the reader's read ends at its 3000 ms completion time-out
+// (on the stand-in's clock, so no wall time passes), and the reader invalidates the controller
+// with that code.
+TEST_F(BolviOsXTest, ASilentControllerIsInvalidatedAfterThreeSeconds) {
+  auto d = plug("A");
+  auto b = withOpenQueues(d);
+  drl_iokit::advanceClock(2999);
+  EXPECT_EQ(1, b->isValid());
+  drl_iokit::advanceClock(1);
+  ASSERT_TRUE(waitUntil([&] { return b->isValid() == 0; }, 5000));
+  EXPECT_EQ(static_cast<int>(kIOUSBTransactionTimeout), b->getInvalidCode());
+  EXPECT_STREQ("Msg Boxer (Reader)", b->getInvalidSource());
+  EXPECT_EQ(0, b->isGhost());
+  EXPECT_EQ(0, d->stallClears(1));
+  b->closeQueues(1);
+}
+
+// The update stops the writer and then the reader, waiting for both, before the first block:
+// the reader's read, which nothing but the stop's abort ends, is no longer pending then.
+TEST_F(BolviOsXTest, UpdateStopsTheReaderAndWriterBeforeTheFirstBlock) {
+  auto d = plug("A");
+  auto b = withOpenQueues(d);
+  std::atomic<int> readsAtFirstBlock{-1};
+  d->setOnFirmwareBlock([&](uint16_t) {
+    int expected = -1;
+    readsAtFirstBlock.compare_exchange_strong(expected, d->readsWaiting());
+  });
+  std::vector<unsigned char> image(2048, 1);
+  unsigned long written = 0;
+  EXPECT_EQ(0, b->deviceUpdateFirmware(image.data(), image.size(), &written, 120000));
+  EXPECT_EQ(0, readsAtFirstBlock.load());
+  std::lock_guard<cpCriticalSection> guard(b->getLock());
+  EXPECT_EQ(nullptr, b->getReader());
+  EXPECT_EQ(nullptr, b->getWriter());
+  EXPECT_EQ(0, b->getWriteQueue().isOpen());
+  EXPECT_EQ(0, b->getReadQueue().isOpen());
 }
 
 TEST_F(BolviOsXTest, RemovalAndReset) {

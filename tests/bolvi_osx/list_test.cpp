@@ -117,8 +117,6 @@ TEST_F(ListTest, ArgumentChecksComeBeforeTheHandle) {
   uint8_t buf[8] = {};
   uint32_t len4 = 4;
   uint32_t len3 = 3;
-  uint32_t big = 65536;
-  uint32_t max = 65535;
   uint16_t units[4];
   char text[4];
   uint8_t image[1024] = {};
@@ -136,9 +134,12 @@ TEST_F(ListTest, ArgumentChecksComeBeforeTheHandle) {
       {"status, length 3", [&](int h) { return bdvGetBolviStatus(h, buf, &len3); }, kIOReturnBadArgument},
       {"update, NULL", [&](int h) { return bdvUpdateFirmware(h, nullptr, 1024); }, kIOReturnBadArgument},
       {"update, 1000 bytes", [&](int h) { return bdvUpdateFirmware(h, image, 1000); }, kIOReturnNotAligned},
-      {"read, NULL buffer", [&](int h) { return bdvRead(h, nullptr, &max, 10); }, kIOReturnBadArgument},
+      // A refused read reports 0 bytes read, so each call gets its size afresh.
+      {"read, NULL buffer", [&](int h) { uint32_t max = 65535; return bdvRead(h, nullptr, &max, 10); },
+       kIOReturnBadArgument},
       {"read, NULL size", [&](int h) { return bdvRead(h, buf, nullptr, 10); }, kIOReturnBadArgument},
-      {"read, 65536", [&](int h) { return bdvRead(h, buf, &big, 10); }, kIOReturnBadArgument},
+      {"read, 65536", [&](int h) { uint32_t big = 65536; return bdvRead(h, buf, &big, 10); },
+       kIOReturnBadArgument},
       {"write, NULL", [&](int h) { return bdvWrite(h, nullptr, 4, 10); }, kIOReturnBadArgument},
       {"serial", [&](int h) { return bdvGetSerialNum(h, text, 4); }, kIOReturnNoDevice},
       {"owner", [&](int h) { return bdvGetOwnerName(h, units, 4); }, kIOReturnNoDevice},

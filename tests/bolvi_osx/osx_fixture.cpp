@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -46,6 +47,8 @@ bool waitUntil(const std::function<bool()>& pred, int ms) {
 void OsxDriverTest::SetUp() {
   logPath_ = ::testing::TempDir() + "bolvi_osx_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+  // Gone until the first line of this test: what an earlier run left is not this test's.
+  std::remove(logPath_.c_str());
   set_default_log_file(logPath_.c_str());
   set_log_level(4);
   {
@@ -54,6 +57,8 @@ void OsxDriverTest::SetUp() {
     gPauseHook = nullptr;
   }
   bdvSetPauseHook(pauseHook);
+  // No time-out passes unless the test moves the stand-in's clock.
+  drl_iokit::setManualClock(true);
   bus().clearFaults();
   bus().clearCalls();
   // Handles count on across starts in one process; each test begins where a fresh load does.
@@ -84,6 +89,7 @@ void OsxDriverTest::TearDown() {
   EXPECT_EQ(0, bdvGetBolviInfo(0, nullptr));
   bdvSetPauseHook(nullptr);
   onPause(nullptr);
+  drl_iokit::setManualClock(false);
   set_log_level(0);
 }
 

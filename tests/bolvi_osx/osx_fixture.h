@@ -15,8 +15,9 @@
 namespace osxsim::test {
 
 // A running driver over the simulated bus, with every level of the log going to a file of the
-// test's own; the retry pauses of the opening cost nothing, and every pause is counted. TearDown stops the driver and checks that
-// nothing of IOKit was left held.
+// test's own; the retry pauses of the opening cost nothing, and every pause is counted. The
+// stand-in's clock is the test's: no time-out passes unless the test advances it. TearDown
+// stops the driver and checks that nothing of IOKit was left held.
 class OsxDriverTest : public ::testing::Test {
  protected:
   void SetUp() override;

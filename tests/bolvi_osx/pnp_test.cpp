@@ -15,6 +15,22 @@ namespace {
 class PnpTest : public OsxDriverTest {
  protected:
   PnpTest() { startDriver_ = false; }
+  // A read of the handle waiting in the driver; once woken (by data, an abort or the removal)
+  // it stays there until the test lets the device's reads return.
+  static std::thread heldRead(SimDevice& d, int h, IOReturn* result) {
+    std::thread reader([h, result] {
+      uint8_t buf[16];
+      uint32_t size = sizeof buf;
+      *result = bdvRead(h, buf, &size, 3000);
+    });
+    EXPECT_TRUE(d.waitReadsWaiting(1, 5000));
+    d.holdReadReturns(true);
+    return reader;
+  }
+  long logCount(const std::string& line) const {
+    const auto lines = logLines();
+    return std::count(lines.begin(), lines.end(), line);
+  }
   static long indexOf(const std::vector<std::string>& calls, const std::string& name) {
     auto it = std::find(calls.begin(), calls.end(), name);
     return it == calls.end() ? -1 : it - calls.begin();
@@ -77,24 +93,38 @@ TEST_F(PnpTest, AnUnplugRacingTheShutdownRemovesEachRecordOnce) {
   }
 }
 
+// Each allocation of the start that can fail (NULL on the real system, where passing it on
+// crashes) and the registration fail the start with nothing held.
 TEST_F(PnpTest, StartFailures) {
   struct Case {
     const char* call;
+    int passes;  // calls of it that succeed first
     const char* line;
     int state;
   };
   const Case cases[] = {
-      {"IOServiceMatching", "Couldn't create a USB matching dictionary.", -1},
-      {"IOServiceAddMatchingNotification",
+      {"IOServiceMatching", 0, "Couldn't create a USB matching dictionary.", -1},
+      {"CFNumberCreate", 0, "Couldn't create a USB matching dictionary.", -1},
+      {"CFNumberCreate", 1, "Couldn't create a USB matching dictionary.", -1},
+      {"IONotificationPortCreate", 0,
+       "Error registering for DeviceAdded notification. Error code: 0xe00002bd", -2},
+      {"IOServiceAddMatchingNotification", 0,
        "Error registering for DeviceAdded notification. Error code: 0xe00002bd", -2},
   };
   plugged_.push_back(bus().plug(DeviceConfig{}));
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.passes));
+    if (c.passes > 0) bus().failNext(c.call, kIOReturnSuccess, c.passes);
     bus().failNext(c.call, kIOReturnNoMemory);
+    bus().clearCalls();
+    const std::string stateLine = "Error starting PNP thread. Error code: " + std::to_string(c.state);
+    const long lines = logCount(c.line);
+    const long stateLines = logCount(stateLine);
     EXPECT_EQ(0, bdvStartup()) << c.call;
+    EXPECT_EQ(c.passes + 1, bus().callCount(c.call));
     EXPECT_EQ(0, bdvIsRunning());
-    EXPECT_TRUE(logHas(c.line)) << c.line;
-    EXPECT_TRUE(logHas("Error starting PNP thread. Error code: " + std::to_string(c.state)));
+    EXPECT_EQ(lines + 1, logCount(c.line)) << c.line;
+    EXPECT_EQ(stateLines + 1, logCount(stateLine));
     EXPECT_EQ(0, bdvGetBolviInfo(0, nullptr));
     // Nothing of the failed start is held: the dictionary was consumed, the port destroyed.
     const drl_iokit::Counters k = drl_iokit::counters();
@@ -151,13 +181,7 @@ TEST_F(PnpTest, AnUnplugDuringABlockedReadFreesTheRecordOnlyAfterTheReadLeft) {
   auto d = plug("R");
   const int h = static_cast<int>(handleOf("R"));
   IOReturn result = 0;
-  std::thread reader([&] {
-    uint8_t buf[16];
-    uint32_t size = sizeof buf;
-    result = bdvRead(h, buf, &size, 3000);
-  });
-  ASSERT_TRUE(d->waitReadsWaiting(1, 5000));
-  d->holdReadReturns(true);  // the woken read stays inside the driver
+  std::thread reader = heldRead(*d, h, &result);
   bus().unplug(d);
   ASSERT_TRUE(d->waitAborts(1, 1, 5000));
   EXPECT_EQ(kIOReturnNoDevice, bdvTestHandle(h));
@@ -175,6 +199,55 @@ TEST_F(PnpTest, AnUnplugDuringABlockedReadFreesTheRecordOnlyAfterTheReadLeft) {
   EXPECT_FALSE(d->interfaceOpen());
   EXPECT_FALSE(d->deviceOpen());
   EXPECT_EQ(0, drl_iokit::counters().interfaceInterfaces);
+}
+
+// A control request to a firmware that does not answer is in flight when the controller is
+// unplugged: the removal's pipe-zero abort ends it (its own 3000 ms time-out never passes on the
+// test's clock, and the removal alone does not end it), and the record goes only after it left.
+TEST_F(PnpTest, AnUnplugDuringAControlRequestAbortsItAndWaitsForIt) {
+  ASSERT_EQ(1, bdvStartup());
+  auto d = plug("C");
+  const int h = static_cast<int>(handleOf("C"));
+  d->silenceRequests(0, true);  // status
+  std::atomic<bool> done{false};
+  IOReturn result = 0;
+  std::thread requester([&] {
+    uint8_t status[4];
+    uint32_t len = sizeof status;
+    result = bdvGetBolviStatus(h, status, &len);
+    done = true;
+  });
+  ASSERT_TRUE(d->waitRequestsUnanswered(1, 5000));
+  bus().unplug(d);
+  const bool ended = waitUntil([&] { return done.load(); }, 5000);
+  if (!ended) drl_iokit::advanceClock(3000);  // so that the test ends
+  requester.join();
+  EXPECT_TRUE(ended) << "the removal did not end the request";
+  EXPECT_EQ(kIOReturnAborted, result);
+  EXPECT_GE(d->aborts(0), 1);
+  idle();
+  EXPECT_TRUE(d->waitClosed(5000));
+  EXPECT_EQ(kIOReturnNoDevice, bdvTestHandle(h));
+}
+
+// A message queued for a controller before its removal released the notification is still
+// dispatched after the record is gone, with the record as its reference: the callback must not
+// touch it (a sanitizer build sees it if it does).
+TEST_F(PnpTest, AMessageDispatchedAfterTheRemovalLeavesTheFreedRecordAlone) {
+  ASSERT_EQ(1, bdvStartup());
+  auto d = plug("Q");
+  const int h = static_cast<int>(handleOf("Q"));
+  IOReturn result = 0;
+  std::thread reader = heldRead(*d, h, &result);  // the removal waits for it
+  bus().unplug(d);
+  ASSERT_TRUE(d->waitAborts(1, 1, 5000));
+  bus().messageAttemptingOpen(d);  // queued behind the running removal
+  d->holdReadReturns(false);
+  reader.join();
+  EXPECT_EQ(kIOReturnNoDevice, result);
+  idle();
+  EXPECT_TRUE(d->waitClosed(5000));
+  EXPECT_TRUE(logHas("Another app is trying to access our device. Ignoring..."));
 }
 
 TEST_F(PnpTest, ACallCountedBeforeItsTransferIsWaitedFor) {

@@ -2,6 +2,7 @@
 // download on a listed controller.
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "tests/bolvi_osx/osx_fixture.h"
@@ -94,15 +95,60 @@ TEST_F(TransferTest, AbortReturnsAPendingReadAndReportsSuccess) {
   EXPECT_EQ(1, dev_->aborts(2));
 }
 
+// The result is pipe zero's code, else the IN pipe's, else the OUT pipe's; the three aborts are
+// made whatever the others give.
 TEST_F(TransferTest, AbortResultPrefersPipeZeroThenIn) {
-  bus().failNext("USBDeviceAbortPipeZero", kIOReturnNotResponding);
-  bus().failNext("AbortPipe", kIOReturnNoMemory);  // the OUT pipe comes first
-  EXPECT_EQ(kIOReturnNotResponding, bdvAbortIO(h_));
-  bus().failNext("AbortPipe", kIOReturnNoMemory);
-  EXPECT_EQ(kIOReturnNoMemory, bdvAbortIO(h_));
-  bus().failNext("AbortPipe", kIOReturnSuccess);
-  bus().failNext("AbortPipe", kIOReturnNotResponding);
-  EXPECT_EQ(kIOReturnNotResponding, bdvAbortIO(h_));
+  struct Case {
+    IOReturn zero, out, in;  // faults of the three calls (OUT is aborted before IN)
+    IOReturn result;
+  };
+  const Case cases[] = {
+      {kIOReturnNotResponding, kIOReturnNoMemory, kIOReturnSuccess, kIOReturnNotResponding},
+      {kIOReturnSuccess, kIOReturnNoMemory, kIOReturnSuccess, kIOReturnNoMemory},
+      {kIOReturnSuccess, kIOReturnSuccess, kIOReturnNotResponding, kIOReturnNotResponding},
+      {kIOReturnSuccess, kIOReturnNoMemory, kIOReturnNotResponding, kIOReturnNotResponding},
+      {kIOReturnNoMemory, kIOReturnNotResponding, kIOReturnExclusiveAccess, kIOReturnNoMemory},
+  };
+  for (const Case& c : cases) {
+    bus().failNext("USBDeviceAbortPipeZero", c.zero);
+    bus().failNext("AbortPipe", c.out);
+    bus().failNext("AbortPipe", c.in);
+    bus().clearCalls();
+    EXPECT_EQ(c.result, bdvAbortIO(h_)) << std::hex << c.zero << " " << c.out << " " << c.in;
+    EXPECT_EQ(1, bus().callCount("USBDeviceAbortPipeZero"));
+    EXPECT_EQ(2, bus().callCount("AbortPipe"));
+  }
+}
+
+// A write the device refuses part-way waits inside WritePipeTO with that part sent; an abort or
+// the time-out ends it, nothing is cleared (the pipe is not stalled), and the next write goes.
+TEST_F(TransferTest, AWriteTheDeviceRefusesEndsByAnAbortOrItsTimeOut) {
+  uint8_t text[] = "hello";
+  struct Case {
+    const char* how;
+    std::function<void()> end;
+    IOReturn code;
+  };
+  const Case cases[] = {
+      {"abort", [&] { EXPECT_EQ(kIOReturnSuccess, bdvAbortIO(h_)); }, kIOReturnAborted},
+      {"time-out", [] { drl_iokit::advanceClock(3000); }, kIOUSBTransactionTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string before = dev_->received();
+    dev_->limitOut(3);
+    IOReturn kr = 0;
+    std::thread writer([&] { kr = bdvWrite(h_, text, 5, 3000); });
+    ASSERT_TRUE(dev_->waitWritesRefused(1, 5000));
+    EXPECT_EQ(before + "hel", dev_->received());
+    c.end();
+    writer.join();
+    EXPECT_EQ(c.code, kr);
+    EXPECT_EQ(0, dev_->stallClears(2));
+    dev_->limitOut(std::nullopt);
+    EXPECT_EQ(kIOReturnSuccess, bdvWrite(h_, text, 5, 3000));
+    EXPECT_EQ(before + "helhello", dev_->received());
+  }
 }
 
 TEST_F(TransferTest, Status) {

@@ -1,35 +1,28 @@
 #!/bin/sh
-# check_exports.sh LIBRARY EXPORTS_FILE VERSION_NODE
+# check_exports.sh LIBRARY EXPORTS_FILE VERSION_NODE [APPLE_EXPORTS_FILE]
 # Fails when the library defines a dynamic symbol that the list does not name, when a listed
-# symbol is missing, or when an export is not under the version node.
+# symbol is missing, or when an export is not under the version node. On a Mac, where Mach-O has
+# no symbol versions, the library is held to the list Apple's linker got (names with their
+# leading underscore).
 set -eu
-lib=$1 list=$2 node=$3
+export LC_ALL=C
+lib=$1 list=$2 node=$3 apple_list=${4:-}
+here=$(dirname "$0")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-grep -E '^[A-Za-z_][A-Za-z0-9_]*$' "$list" | sort -u > "$tmp/want" || true
-
-# readelf columns: Num Value Size Type Bind Vis Ndx Name
-readelf --dyn-syms -W "$lib" | awk -v node="$node" '
-  $1 ~ /^[0-9]+:$/ && $7 != "UND" && ($5 == "GLOBAL" || $5 == "WEAK") && NF >= 8 {
-    name = $8
-    if (name == node) next                      # the version node itself
-    split(name, parts, "@")
-    sym = parts[1]
-    ver = (index(name, "@@") ? substr(name, index(name, "@@") + 2) : "")
-    print sym > "/dev/stdout"
-    if (ver != node) print sym " (version \"" ver "\")" > "/dev/stderr"
-  }' 2> "$tmp/badver" | sort -u > "$tmp/have"
+if [ "$(uname -s)" = Darwin ]; then
+  grep -E '^_[A-Za-z_][A-Za-z0-9_]*$' "$apple_list" | sort -u > "$tmp/want" || true
+  nm -gU "$lib" | awk 'NF >= 3 { print $NF }' | sort -u > "$tmp/have"
+  : > "$tmp/badver"
+else
+  grep -E '^[A-Za-z_][A-Za-z0-9_]*$' "$list" | sort -u > "$tmp/want" || true
+  sh "$here/elf_exports.sh" "$lib" "$node" > "$tmp/have" 2> "$tmp/badver"
+fi
 
 status=0
-extra=$(comm -13 "$tmp/want" "$tmp/have")
-missing=$(comm -23 "$tmp/want" "$tmp/have")
-if [ -n "$extra" ]; then
-  echo "$lib exports symbols that are not on its list:"; echo "$extra" | sed 's/^/  /'; status=1
-fi
-if [ -n "$missing" ]; then
-  echo "$lib lacks listed exports:"; echo "$missing" | sed 's/^/  /'; status=1
-fi
+sh "$here/compare_names.sh" "$tmp/want" "$tmp/have" "$lib exports symbols that are not on its list:" \
+  "$lib lacks listed exports:" || status=1
 if [ -s "$tmp/badver" ]; then
   echo "$lib exports symbols outside node $node:"; sed 's/^/  /' "$tmp/badver"; status=1
 fi

@@ -85,13 +85,15 @@ class SimInterface : public drl_iokit::UsbInterfaceModel {
     d->changed_.notify_all();
     return d->terminated_ ? kIOReturnNoDevice : kIOReturnSuccess;
   }
-  IOReturn readPipe(UInt8 pipe, void* buf, UInt32* size, UInt32, UInt32) override {
+  IOReturn readPipe(UInt8 pipe, void* buf, UInt32* size, drl_iokit::TransferTimer& timer) override {
     auto d = device_.lock();
-    return d ? d->readPipe(pipe, buf, size) : kIOReturnNoDevice;
+    if (!d) *size = 0;
+    return d ? d->readPipe(pipe, buf, size, timer) : kIOReturnNoDevice;
   }
-  IOReturn writePipe(UInt8 pipe, const void* buf, UInt32 size, UInt32, UInt32) override {
+  IOReturn writePipe(UInt8 pipe, const void* buf, UInt32 size,
+                     drl_iokit::TransferTimer& timer) override {
     auto d = device_.lock();
-    return d ? d->writePipe(pipe, buf, size) : kIOReturnNoDevice;
+    return d ? d->writePipe(pipe, buf, size, timer) : kIOReturnNoDevice;
   }
   IOReturn clearPipeStallBothEnds(UInt8 pipe) override {
     auto d = device_.lock();
@@ -132,6 +134,18 @@ void SimDevice::setOnFirmwareBlock(std::function<void(uint16_t)> hook) {
 void SimDevice::holdReadReturns(bool hold) {
   std::lock_guard<std::mutex> lock(mutex_);
   holdReads_ = hold;
+  changed_.notify_all();
+}
+
+void SimDevice::limitOut(std::optional<size_t> bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outLimit_ = bytes;
+  changed_.notify_all();
+}
+
+void SimDevice::silenceRequests(uint8_t request, bool silent) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  silent_[request] = silent;
   changed_.notify_all();
 }
 
@@ -178,13 +192,15 @@ bool SimDevice::waitAborts(uint8_t pipe, int n, int ms) {
   return waitFor(mutex_, changed_, ms, [&] { return aborts_[pipe] >= n; });
 }
 
-int SimDevice::readsWaiting() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return readsWaiting_;
-}
-
-bool SimDevice::waitReadsWaiting(int n, int ms) {
-  return waitFor(mutex_, changed_, ms, [&] { return readsWaiting_ >= n; });
+int SimDevice::readsWaiting() { return current(readsWaiting_); }
+bool SimDevice::waitReadsWaiting(int n, int ms) { return waitAtLeast(readsWaiting_, n, ms); }
+size_t SimDevice::bytesRead() { return current(bytesRead_); }
+bool SimDevice::waitBytesRead(size_t n, int ms) { return waitAtLeast(bytesRead_, n, ms); }
+int SimDevice::writesRefused() { return current(writesRefused_); }
+bool SimDevice::waitWritesRefused(int n, int ms) { return waitAtLeast(writesRefused_, n, ms); }
+int SimDevice::requestsUnanswered() { return current(requestsUnanswered_); }
+bool SimDevice::waitRequestsUnanswered(int n, int ms) {
+  return waitAtLeast(requestsUnanswered_, n, ms);
 }
 
 int SimDevice::lastReadPipe() {
@@ -300,21 +316,39 @@ std::vector<uint8_t> SimDevice::descriptor(uint8_t index) {
   return d;
 }
 
-IOReturn SimDevice::deviceRequest(IOUSBDevRequestTO* r) {
+IOReturn SimDevice::deviceRequest(IOUSBDevRequestTO* r, drl_iokit::TransferTimer& timer) {
   std::function<void(uint16_t)> hook;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    r->wLenDone = 0;
     if (terminated_) return kIOReturnNoDevice;
+    const bool vendor = r->bmRequestType != 0x80;
     auto& faults = requestFaults_[r->bRequest];
-    if (!faults.empty() && r->bmRequestType != 0x80) {
+    if (!faults.empty() && vendor) {
       IOReturn code = faults.front();
       faults.pop_front();
       return code;
+    }
+    if (vendor && silent_[r->bRequest]) {
+      const int abortsAtStart = aborts_[0];
+      ++requestsUnanswered_;
+      changed_.notify_all();
+      timer.wait(lock, changed_, [&] { return aborts_[0] != abortsAtStart || !silent_[r->bRequest]; });
+      --requestsUnanswered_;
+      changed_.notify_all();
+      if (aborts_[0] != abortsAtStart) return kIOReturnAborted;
+      if (silent_[r->bRequest]) return kIOUSBTransactionTimeout;
+      if (terminated_) return kIOReturnNoDevice;
     }
     if (r->bRequest == kReqBlock) hook = onBlock_;
   }
   if (hook) hook(r->wIndex);
   std::lock_guard<std::mutex> lock(mutex_);
+  return answer(r);
+}
+
+// Mutex held.
+IOReturn SimDevice::answer(IOUSBDevRequestTO* r) {
   r->wLenDone = 0;
   auto* data = static_cast<uint8_t*>(r->pData);
   if (r->bmRequestType == 0x80 && r->bRequest == kReqGetDescriptor) {
@@ -375,14 +409,21 @@ IOReturn SimDevice::abortPipeZero() {
   return terminated_ ? kIOReturnNoDevice : kIOReturnSuccess;
 }
 
-IOReturn SimDevice::readPipe(UInt8 pipe, void* buf, UInt32* size) {
+IOReturn SimDevice::readPipe(UInt8 pipe, void* buf, UInt32* size,
+                             drl_iokit::TransferTimer& timer) {
   std::unique_lock<std::mutex> lock(mutex_);
   lastReadPipe_ = pipe;
   const int abortsAtStart = aborts_[pipe];
+  const UInt32 room = *size;
+  auto* out = static_cast<uint8_t*>(buf);
+  UInt32 moved = 0;
   IOReturn result = kIOReturnSuccess;
-  std::string bytes;
   ++readsWaiting_;
   changed_.notify_all();
+  auto quietUntil = [&] {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.periodicMs);
+  };
+  auto periodicDue = config_.periodicMs > 0 ? quietUntil() : std::chrono::steady_clock::time_point::max();
   for (;;) {
     if (terminated_) {
       result = kIOReturnNoDevice;
@@ -402,42 +443,52 @@ IOReturn SimDevice::readPipe(UInt8 pipe, void* buf, UInt32* size) {
       if (step.stall) {
         stalled_[pipe] = true;
         result = kIOUSBPipeStalled;
-      } else {
-        result = step.code;
-        bytes = std::move(step.bytes);
-      }
-      break;
-    }
-    if (config_.periodicMs > 0) {
-      if (!changed_.wait_for(lock, std::chrono::milliseconds(config_.periodicMs),
-                             [&] { return terminated_ || aborts_[pipe] != abortsAtStart || !reads_.empty(); })) {
-        bytes = config_.periodic;
         break;
       }
-    } else {
-      changed_.wait(lock);
+      const size_t n = std::min<size_t>(step.bytes.size(), room - moved);
+      if (n > 0) std::memcpy(out + moved, step.bytes.data(), n);
+      moved += static_cast<UInt32>(n);
+      bytesRead_ += n;
+      if (n > 0) timer.moved();
+      changed_.notify_all();
+      if (n < step.bytes.size()) {
+        // The buffer is full, so the transfer is complete; what does not fit stays for the
+        // next read, with the step's ending.
+        step.bytes.erase(0, n);
+        reads_.push_front(std::move(step));
+        break;
+      }
+      result = step.code;
+      if (result != kIOReturnSuccess || !step.more || moved == room) break;
+      continue;
     }
+    if (timer.expired()) {
+      result = kIOUSBTransactionTimeout;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= periodicDue) {
+      reads_.push_back(ReadStep{config_.periodic});
+      periodicDue = quietUntil();
+      continue;
+    }
+    timer.wait(lock, changed_,
+               [&] {
+                 return terminated_ || aborts_[pipe] != abortsAtStart || stalled_[pipe] ||
+                        !reads_.empty();
+               },
+               periodicDue);
   }
   changed_.wait(lock, [&] { return !holdReads_; });
   --readsWaiting_;
   ++readsCompleted_;
   changed_.notify_all();
-  if (result != kIOReturnSuccess) {
-    *size = 0;
-    return result;
-  }
-  // What does not fit stays for the next read.
-  if (bytes.size() > *size) {
-    reads_.push_front(ReadStep{bytes.substr(*size)});
-    bytes.resize(*size);
-  }
-  std::memcpy(buf, bytes.data(), bytes.size());
-  *size = static_cast<UInt32>(bytes.size());
-  return kIOReturnSuccess;
+  *size = moved;
+  return result;
 }
 
-IOReturn SimDevice::writePipe(UInt8 pipe, const void* buf, UInt32 size) {
-  std::lock_guard<std::mutex> lock(mutex_);
+IOReturn SimDevice::writePipe(UInt8 pipe, const void* buf, UInt32 size,
+                              drl_iokit::TransferTimer& timer) {
+  std::unique_lock<std::mutex> lock(mutex_);
   if (terminated_) return kIOReturnNoDevice;
   if (stalled_[pipe]) return kIOUSBPipeStalled;
   if (!writeFaults_.empty()) {
@@ -446,9 +497,36 @@ IOReturn SimDevice::writePipe(UInt8 pipe, const void* buf, UInt32 size) {
     if (stall) stalled_[pipe] = true;
     return code;
   }
-  received_.append(static_cast<const char*>(buf), size);
-  changed_.notify_all();
-  return kIOReturnSuccess;
+  const int abortsAtStart = aborts_[pipe];
+  const auto* in = static_cast<const char*>(buf);
+  size_t sent = 0;
+  for (;;) {
+    const size_t n = std::min<size_t>(size - sent, outLimit_.value_or(SIZE_MAX));
+    if (n > 0) {
+      received_.append(in + sent, n);
+      sent += n;
+      if (outLimit_) *outLimit_ -= n;
+      timer.moved();
+      changed_.notify_all();
+    }
+    if (sent == size) return kIOReturnSuccess;
+    IOReturn result = kIOReturnSuccess;
+    ++writesRefused_;
+    changed_.notify_all();
+    timer.wait(lock, changed_, [&] {
+      return terminated_ || aborts_[pipe] != abortsAtStart || !outLimit_ || *outLimit_ > 0;
+    });
+    --writesRefused_;
+    changed_.notify_all();
+    if (terminated_) {
+      result = kIOReturnNoDevice;
+    } else if (aborts_[pipe] != abortsAtStart) {
+      result = kIOReturnAborted;
+    } else if (outLimit_ && *outLimit_ == 0) {
+      result = kIOUSBTransactionTimeout;
+    }
+    if (result != kIOReturnSuccess) return result;
+  }
 }
 
 SimBus& SimBus::instance() {

@@ -6,6 +6,7 @@
 // are aborted, another program holding a device, a log of the stand-in's calls, and faults for
 // any call by name.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,16 +48,21 @@ struct DeviceConfig {
   uint8_t status[4] = {0x83, 0, 0, 0};
   uint32_t statusReplyLength = 4;
   std::optional<uint8_t> restartReply = 0;  // nullopt: the firmware answers nothing
-  // Sent on the IN pipe whenever a read finds nothing queued for periodicMs (0: reads wait).
+  // Sent on the IN pipe whenever a read finds nothing queued for periodicMs of wall time (0:
+  // reads wait), as a firmware on its own does.
   std::string periodic;
   int periodicMs = 0;
 };
 
-// What one IN read does.
+// What the device does next on its IN pipe. The bytes arrive (as much as the read has room for;
+// the rest waits for the next read), then the read ends with code and reports them either way.
 struct ReadStep {
   std::string bytes;
-  IOReturn code = kIOReturnSuccess;  // nonzero: the read fails with it
+  IOReturn code = kIOReturnSuccess;  // nonzero: the read fails with it after the bytes
   bool stall = false;                // the pipe stalls (and stays stalled until cleared)
+  // The bytes come as whole packets, so the read goes on waiting: for the next step, an abort,
+  // the removal or its time-out, and whatever ends it reports them too.
+  bool more = false;
 };
 
 class SimDevice : public drl_iokit::UsbDeviceModel,
@@ -76,6 +82,13 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   void setOnFirmwareBlock(std::function<void(uint16_t index)> hook);
   // While held, a read that has been woken (data, abort, removal) waits before it returns.
   void holdReadReturns(bool hold);
+  // The device takes at most this many more bytes on its OUT pipe and then refuses more (NAK): a
+  // write waits there, with what went out so far sent, until the limit grows or goes (nullopt),
+  // an abort, the removal or its time-out.
+  void limitOut(std::optional<size_t> bytes);
+  // The firmware leaves vendor requests of this number unanswered: each waits until pipe zero is
+  // aborted or its time-out. Its removal alone does not end one (the driver must abort).
+  void silenceRequests(uint8_t request, bool silent);
 
   // ---- what happened ----
   std::string received();  // every byte written to the OUT pipe
@@ -89,6 +102,12 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   bool waitAborts(uint8_t pipe, int n, int ms);
   int readsWaiting();
   bool waitReadsWaiting(int n, int ms);
+  size_t bytesRead();  // moved to the host by IN reads, completed or not
+  bool waitBytesRead(size_t n, int ms);
+  int writesRefused();  // writes waiting at the OUT limit now
+  bool waitWritesRefused(int n, int ms);
+  int requestsUnanswered();  // silenced requests waiting now
+  bool waitRequestsUnanswered(int n, int ms);
   int lastReadPipe();
   int readsCompleted();
   bool deviceOpen();
@@ -105,7 +124,7 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   IOReturn setConfiguration(UInt8 c) override;
   std::vector<std::shared_ptr<drl_iokit::UsbInterfaceModel>> interfaces() override;
   IOReturn reEnumerate(UInt32 options) override;
-  IOReturn deviceRequest(IOUSBDevRequestTO* r) override;
+  IOReturn deviceRequest(IOUSBDevRequestTO* r, drl_iokit::TransferTimer& timer) override;
   IOReturn manufacturerStringIndex(UInt8* i) override;
   IOReturn serialNumberStringIndex(UInt8* i) override;
   IOReturn abortPipeZero() override;
@@ -114,8 +133,20 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   friend class SimInterface;
   friend class SimBus;
   std::vector<uint8_t> descriptor(uint8_t index);
-  IOReturn readPipe(UInt8 pipe, void* buf, UInt32* size);
-  IOReturn writePipe(UInt8 pipe, const void* buf, UInt32 size);
+  IOReturn readPipe(UInt8 pipe, void* buf, UInt32* size, drl_iokit::TransferTimer& timer);
+  IOReturn writePipe(UInt8 pipe, const void* buf, UInt32 size, drl_iokit::TransferTimer& timer);
+  IOReturn answer(IOUSBDevRequestTO* r);
+  // A counter read under the mutex, and a wait until it reaches n (false after ms).
+  template <typename T>
+  T current(const T& counter) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counter;
+  }
+  template <typename T>
+  bool waitAtLeast(const T& counter, T n, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return counter >= n; });
+  }
   void terminate();
 
   DeviceConfig config_;
@@ -140,6 +171,11 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   int restarts_ = 0;
   int readsWaiting_ = 0;
   int readsCompleted_ = 0;
+  size_t bytesRead_ = 0;
+  std::optional<size_t> outLimit_;
+  int writesRefused_ = 0;
+  std::map<uint8_t, bool> silent_;
+  int requestsUnanswered_ = 0;
   int lastReadPipe_ = 0;
   std::function<void(uint16_t)> onBlock_;
 };
