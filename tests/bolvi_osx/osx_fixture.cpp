@@ -45,7 +45,8 @@ bool waitUntil(const std::function<bool()>& pred, int ms) {
 }
 
 void OsxDriverTest::SetUp() {
-  logPath_ = ::testing::TempDir() + "bolvi_osx_" +
+  // Named by the process too: copies of the suite run at once must not share a log.
+  logPath_ = ::testing::TempDir() + "bolvi_osx_" + std::to_string(getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
   // Gone until the first line of this test: what an earlier run left is not this test's.
   std::remove(logPath_.c_str());
@@ -91,6 +92,7 @@ void OsxDriverTest::TearDown() {
   onPause(nullptr);
   drl_iokit::setManualClock(false);
   set_log_level(0);
+  std::remove(logPath_.c_str());
 }
 
 std::shared_ptr<SimDevice> OsxDriverTest::plug(const DeviceConfig& config) {
