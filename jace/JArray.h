@@ -84,8 +84,8 @@ class JArray : public virtual proxy::java::lang::Object {
   }
 
   static const JClass* staticGetJavaJniClass() {
-    static JClassImpl javaClass("[" + T::staticGetJavaJniClass()->getNameAsType());
-    return &javaClass;
+    static PermanentClass javaClass("[" + T::staticGetJavaJniClass()->getNameAsType());
+    return &javaClass.get();
   }
   const JClass* getJavaJniClass() const override { return staticGetJavaJniClass(); }
 

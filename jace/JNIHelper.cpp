@@ -136,7 +136,8 @@ JavaVM* getJavaVm() { return gVm.load(); }
 JNIEnv* attach() {
   // Within one call (a LocalScope) the thread stays attached: its environment is asked for once.
   if (JNIEnv* kept = LocalScope::environment()) return kept;
-  if (gExiting.load()) throw JNIException("The VM has already been shutdown.");
+  // While the process exits the VM still runs (the library never ends it): calls keep working from
+  // atexit handlers and other threads. Only releases and detaches stop then.
   JavaVM* vm = gVm.load();
   if (vm == nullptr) throw JNIException("JNIHelper::attach\nNo Java VM has been created.");
   JNIEnv* env = nullptr;
@@ -190,7 +191,7 @@ void deleteLocalRef(JNIEnv* env, jobject ref) {
 namespace {
 template <typename Delete>
 void release(jobject ref, Delete deleteRef) noexcept {
-  if (ref == nullptr || gExiting.load()) return;
+  if (ref == nullptr) return;
   try {
     deleteRef(attach(), ref);
   } catch (const std::exception& e) {
@@ -199,7 +200,10 @@ void release(jobject ref, Delete deleteRef) noexcept {
 }
 }  // namespace
 
-void releaseGlobalRef(jobject ref) noexcept { release(ref, deleteGlobalRef); }
+void releaseGlobalRef(jobject ref) noexcept {
+  // Global references may be released by static destructors, which must not call into the VM.
+  if (!gExiting.load()) release(ref, deleteGlobalRef);
+}
 
 void releaseLocalRef(jobject ref) noexcept { release(ref, deleteLocalRef); }
 
@@ -229,8 +233,8 @@ JFactory* getFactory(const std::string& dottedName) {
 }
 
 std::string javaToString(JNIEnv* env, jobject object) {
-  static JClassImpl objectClass("java/lang/Object");
-  jmethodID toString = env->GetMethodID(objectClass.getClass(), "toString", "()Ljava/lang/String;");
+  static PermanentClass objectClass("java/lang/Object");
+  jmethodID toString = env->GetMethodID(objectClass.get().getClass(), "toString", "()Ljava/lang/String;");
   if (toString == nullptr) {
     env->ExceptionClear();
     throw JNIException("JNIHelper::javaToString\nUnable to find java.lang.Object.toString()");
@@ -255,8 +259,8 @@ void catchAndThrow(JNIEnv* env) {
   LocalRef throwable(env, env->ExceptionOccurred());
   env->ExceptionClear();
 
-  static JClassImpl classClass("java/lang/Class");
-  jmethodID getName = env->GetMethodID(classClass.getClass(), "getName", "()Ljava/lang/String;");
+  static PermanentClass classClass("java/lang/Class");
+  jmethodID getName = env->GetMethodID(classClass.get().getClass(), "getName", "()Ljava/lang/String;");
   if (getName == nullptr) failReflection(env, "Unable to find java.lang.Class.getName()");
 
   // The chain ends below java.lang.Object: only exception proxies may be thrown.

@@ -45,8 +45,11 @@ void deleteGlobalRef(JNIEnv* env, jobject ref);
 void deleteLocalRef(JNIEnv* env, jobject ref);
 
 // Deletes a global reference, or a local one of the calling thread, without throwing; a failure is
-// written to standard output. While the process exits nothing is released: the VM keeps its
-// references to its end, and a release must not run during static destruction.
+// written to standard output. While the process exits no global reference is released: such a
+// release may come from a static destructor, which must not call into the VM, and the VM keeps
+// its references to its end anyway. A local reference belongs to a call on its thread, which makes
+// JNI calls of its own then: it is deleted always (left alone, a thread that never returns to Java
+// would gather them).
 void releaseGlobalRef(jobject ref) noexcept;
 void releaseLocalRef(jobject ref) noexcept;
 

@@ -63,10 +63,9 @@ void JObject::hold(JNIEnv* env, jobject ref, bool local) {
   fresh.l = ref;
   JValue::setJavaJniValue(fresh);
   local_ = local;
-  if (old == nullptr || helper::processExiting()) return;
   if (oldLocal) {
     helper::deleteLocalRef(env, old);
-  } else {
+  } else if (!helper::processExiting()) {
     helper::deleteGlobalRef(env, old);
   }
 }
