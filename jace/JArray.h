@@ -26,12 +26,12 @@ struct ArrayAccess {
   }
   static T get(JNIEnv* env, jobject array, jsize index) {
     LocalRef element(env, env->GetObjectArrayElement(static_cast<jobjectArray>(array), index));
-    helper::catchAndThrow();
+    helper::catchAndThrow(env);
     return T(element.get());
   }
   static void set(JNIEnv* env, jobject array, jsize index, const T& value) {
     env->SetObjectArrayElement(static_cast<jobjectArray>(array), index, value.getJavaJniObject());
-    helper::catchAndThrow();
+    helper::catchAndThrow(env);
   }
 };
 
@@ -43,13 +43,13 @@ struct ArrayAccess {
     static R get(JNIEnv* env, jobject array, jsize index) {                                \
       C value{};                                                                           \
       env->Get##Kind##ArrayRegion(static_cast<C##Array>(array), index, 1, &value);         \
-      helper::catchAndThrow();                                                             \
+      helper::catchAndThrow(env);                                                          \
       return R(value);                                                                     \
     }                                                                                      \
     static void set(JNIEnv* env, jobject array, jsize index, const R& value) {             \
       C cell = value;                                                                      \
       env->Set##Kind##ArrayRegion(static_cast<C##Array>(array), index, 1, &cell);          \
-      helper::catchAndThrow();                                                             \
+      helper::catchAndThrow(env);                                                          \
     }                                                                                      \
   }
 JACE_PRIMITIVE_ARRAY(proxy::types::JInt, jint, Int);
@@ -77,15 +77,15 @@ class JArray : public virtual proxy::java::lang::Object {
     JNIEnv* env = helper::attach();
     auto length = static_cast<jsize>(elements.size());
     LocalRef made(env, detail::ArrayAccess<T>::make(env, length));
-    helper::catchAndThrow();
+    helper::catchAndThrow(env);
     if (made.get() == nullptr) throw JNIException("JArray::JArray\nUnable to create the Java array.");
     for (jsize i = 0; i < length; ++i) detail::ArrayAccess<T>::set(env, made.get(), i, elements[static_cast<std::size_t>(i)]);
     setJavaJniObject(made.get());
   }
 
   static const JClass* staticGetJavaJniClass() {
-    static JClassImpl javaClass("[" + T::staticGetJavaJniClass()->getNameAsType());
-    return &javaClass;
+    static PermanentClass javaClass("[" + T::staticGetJavaJniClass()->getNameAsType());
+    return &javaClass.get();
   }
   const JClass* getJavaJniClass() const override { return staticGetJavaJniClass(); }
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "support/NoDestroy.h"
+
 namespace jace {
 
 class JClass {
@@ -28,7 +30,7 @@ class JClassImpl : public JClass {
   explicit JClassImpl(std::string path);
   // A type whose signature is not derived from its name (the primitive types).
   JClassImpl(std::string name, std::string nameAsType);
-  // The class reference is left to the VM's end: nothing here runs JNI at process exit.
+  // Releases nothing: the class reference is left to the VM's end (see PermanentClass).
   ~JClassImpl() override;
 
   JClassImpl(const JClassImpl&) = delete;
@@ -44,5 +46,10 @@ class JClassImpl : public JClass {
   mutable std::mutex lookupMutex_;
   mutable std::atomic<jclass> class_{nullptr};
 };
+
+// How every class object of the layer is kept: made on first use and never destroyed, so that calls
+// made while the process exits (from atexit handlers, from other threads during static
+// destruction) still find it. Its class reference is the VM's to drop at its own end.
+using PermanentClass = NoDestroy<JClassImpl>;
 
 }  // namespace jace

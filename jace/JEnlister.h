@@ -1,6 +1,6 @@
 #pragma once
 // The registration of one proxy class: constructed during static initialisation, it enters itself
-// in the registry under the class's dotted Java name.
+// in the registry under the class's dotted Java name, and leaves it again when destroyed.
 
 #include <jni.h>
 
@@ -9,6 +9,7 @@
 #include "jace/JFactory.h"
 #include "jace/JNIHelper.h"
 #include "jace/LocalRef.h"
+#include "support/NoDestroy.h"
 
 namespace jace {
 
@@ -19,6 +20,14 @@ class JEnlister : public JFactory {
   ~JEnlister() override { helper::delist(this); }
   JEnlister(const JEnlister&) = delete;
   JEnlister& operator=(const JEnlister&) = delete;
+
+  // The registration that the proxy class T keeps (its static member `enlister`): never destroyed,
+  // so that a Java exception still finds its proxy while the process exits, also on other threads
+  // during static destruction.
+  static JEnlister& permanent() {
+    static NoDestroy<JEnlister> registration;
+    return registration.get();
+  }
 
   std::unique_ptr<proxy::JValue> create(jvalue value) override { return std::make_unique<T>(value); }
 

@@ -18,10 +18,10 @@ jmethodID lookUpMethod(JNIEnv* env, const JClass* cls, const std::string& name, 
   return id;
 }
 
-jobject callTarget(const proxy::JObject& object, const std::string& name) {
+jobject callTarget(const proxy::JObject& object, const char* name) {
   jobject target = object.getJavaJniObject();
   if (target == nullptr) {
-    throw JNIException("JMethod::invoke\nThe method <" + name + "> was called on an empty proxy of " +
+    throw JNIException(std::string("JMethod::invoke\nThe method <") + name + "> was called on an empty proxy of " +
                        object.getJavaJniClass()->getName());
   }
   return target;

@@ -14,6 +14,7 @@
 #include "jace/JFactory.h"
 #include "jace/JNIException.h"
 #include "jace/LocalRef.h"
+#include "jace/LocalScope.h"
 #include "jace/OptionList.h"
 #include "jace/Utf16.h"
 #include "jace/VmLoader.h"
@@ -133,17 +134,24 @@ void setJavaVm(JavaVM* vm) { useVm(vm); }
 JavaVM* getJavaVm() { return gVm.load(); }
 
 JNIEnv* attach() {
-  if (gExiting.load()) throw JNIException("The VM has already been shutdown.");
+  // Within one call (a LocalScope) the thread stays attached: its environment is asked for once.
+  if (JNIEnv* kept = LocalScope::environment()) return kept;
+  // While the process exits the VM still runs (the library never ends it): calls keep working from
+  // atexit handlers and other threads. Only releases and detaches stop then.
   JavaVM* vm = gVm.load();
   if (vm == nullptr) throw JNIException("JNIHelper::attach\nNo Java VM has been created.");
   JNIEnv* env = nullptr;
   jint result = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4);
-  if (result == JNI_OK) return env;
+  if (result == JNI_OK) {
+    LocalScope::keepEnvironment(env);
+    return env;
+  }
   if (result == JNI_EDETACHED) {
     pthread_once(&gDetachKeyOnce, &makeDetachKey);
     result = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
     if (result == JNI_OK) {
       if (gDetachKeyMade.load()) pthread_setspecific(gDetachKey, vm);
+      LocalScope::keepEnvironment(env);
       return env;
     }
   }
@@ -151,14 +159,25 @@ JNIEnv* attach() {
                      std::to_string(result));
 }
 
-jobject newGlobalRef(JNIEnv* env, jobject ref) {
+namespace {
+template <jobject (JNIEnv::*Make)(jobject)>
+jobject newRef(JNIEnv* env, jobject ref, const char* failure) {
   if (ref == nullptr) return nullptr;
-  jobject global = env->NewGlobalRef(ref);
-  if (global == nullptr) {
+  jobject made = (env->*Make)(ref);
+  if (made == nullptr) {
     env->ExceptionClear();
-    throw JNIException("JNIHelper::newGlobalRef\nUnable to create a global reference.");
+    throw JNIException(failure);
   }
-  return global;
+  return made;
+}
+}  // namespace
+
+jobject newGlobalRef(JNIEnv* env, jobject ref) {
+  return newRef<&JNIEnv::NewGlobalRef>(env, ref, "JNIHelper::newGlobalRef\nUnable to create a global reference.");
+}
+
+jobject newLocalRef(JNIEnv* env, jobject ref) {
+  return newRef<&JNIEnv::NewLocalRef>(env, ref, "JNIHelper::newLocalRef\nUnable to create a local reference.");
 }
 
 void deleteGlobalRef(JNIEnv* env, jobject ref) {
@@ -169,15 +188,24 @@ void deleteLocalRef(JNIEnv* env, jobject ref) {
   if (ref != nullptr) env->DeleteLocalRef(ref);
 }
 
-void releaseGlobalRef(jobject ref) noexcept {
-  // At process exit the VM takes its references with it; no JNI call is made then.
-  if (ref == nullptr || gExiting.load()) return;
+namespace {
+template <typename Delete>
+void release(jobject ref, Delete deleteRef) noexcept {
+  if (ref == nullptr) return;
   try {
-    deleteGlobalRef(attach(), ref);
+    deleteRef(attach(), ref);
   } catch (const std::exception& e) {
     std::cout << "JObject::~JObject - Unable to delete the global ref." << std::endl << e.what() << std::endl;
   }
 }
+}  // namespace
+
+void releaseGlobalRef(jobject ref) noexcept {
+  // Global references may be released by static destructors, which must not call into the VM.
+  if (!gExiting.load()) release(ref, deleteGlobalRef);
+}
+
+void releaseLocalRef(jobject ref) noexcept { release(ref, deleteLocalRef); }
 
 void enlist(JFactory* factory) {
   std::string name = dotted(factory->getClass()->getName());
@@ -205,8 +233,8 @@ JFactory* getFactory(const std::string& dottedName) {
 }
 
 std::string javaToString(JNIEnv* env, jobject object) {
-  static JClassImpl objectClass("java/lang/Object");
-  jmethodID toString = env->GetMethodID(objectClass.getClass(), "toString", "()Ljava/lang/String;");
+  static PermanentClass objectClass("java/lang/Object");
+  jmethodID toString = env->GetMethodID(objectClass.get().getClass(), "toString", "()Ljava/lang/String;");
   if (toString == nullptr) {
     env->ExceptionClear();
     throw JNIException("JNIHelper::javaToString\nUnable to find java.lang.Object.toString()");
@@ -221,8 +249,9 @@ std::string javaToString(JNIEnv* env, jobject object) {
 
 bool processExiting() noexcept { return gExiting.load(); }
 
-void catchAndThrow() {
-  JNIEnv* env = attach();
+void catchAndThrow() { catchAndThrow(attach()); }
+
+void catchAndThrow(JNIEnv* env) {
   if (!env->ExceptionCheck()) return;
   // The layer's own exception proxies are registered with the code that needs them.
   proxy::java::lang::enlistStandardExceptions();
@@ -230,8 +259,8 @@ void catchAndThrow() {
   LocalRef throwable(env, env->ExceptionOccurred());
   env->ExceptionClear();
 
-  static JClassImpl classClass("java/lang/Class");
-  jmethodID getName = env->GetMethodID(classClass.getClass(), "getName", "()Ljava/lang/String;");
+  static PermanentClass classClass("java/lang/Class");
+  jmethodID getName = env->GetMethodID(classClass.get().getClass(), "getName", "()Ljava/lang/String;");
   if (getName == nullptr) failReflection(env, "Unable to find java.lang.Class.getName()");
 
   // The chain ends below java.lang.Object: only exception proxies may be thrown.

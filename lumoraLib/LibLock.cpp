@@ -21,6 +21,8 @@ void lockLumoraLib() { libMutex().lock(); }
 
 void unlockLumoraLib() { libMutex().unlock(); }
 
+bool tryLockLumoraLib() { return libMutex().tryLock(); }
+
 LibLockHold::~LibLockHold() noexcept {
   if (!held_) return;
   try {

@@ -7,6 +7,9 @@ namespace drl::lumora {
 // DrlFatalException.
 void lockLumoraLib();
 void unlockLumoraLib();
+// Takes the lock if no other thread holds it, without waiting (for the tests that check that
+// every holder let go of it).
+bool tryLockLumoraLib();
 
 // Holds the library lock for a scope. The normal path ends with release(), whose failure
 // reaches the caller as an exception; on an exception path the destructor releases the lock and

@@ -16,12 +16,13 @@ const std::vector<std::string>& linuxVmLibSubpaths() {
 #if defined(__i386__)
   static const std::vector<std::string> subpaths = {"jre/lib/i386/client/libjvm.so"};
 #elif defined(__x86_64__)
-  // A 64-bit process cannot load the i386 client VM; the same kinds of home hold 64-bit VMs here.
-  static const std::vector<std::string> subpaths = {"lib/server/libjvm.so",
-                                                    "jre/lib/amd64/server/libjvm.so"};
+  // A 64-bit process cannot load the i386 client VM; the same kinds of home hold 64-bit VMs here:
+  // current JDKs and JREs, the JDKs of Java 8 and before, and a standalone Java 8 runtime.
+  static const std::vector<std::string> subpaths = {"lib/server/libjvm.so", "jre/lib/amd64/server/libjvm.so",
+                                                    "lib/amd64/server/libjvm.so"};
 #elif defined(__aarch64__)
-  static const std::vector<std::string> subpaths = {"lib/server/libjvm.so",
-                                                    "jre/lib/aarch64/server/libjvm.so"};
+  static const std::vector<std::string> subpaths = {"lib/server/libjvm.so", "jre/lib/aarch64/server/libjvm.so",
+                                                    "lib/aarch64/server/libjvm.so"};
 #else
   static const std::vector<std::string> subpaths = {"lib/server/libjvm.so"};
 #endif

@@ -9,9 +9,10 @@
 
 namespace drl::lumora {
 
-// The VM library's paths below a Java home, for the architecture of this build: the 32-bit x86
-// client VM of the old JREs; on 64-bit builds the server VM of current JDKs ("lib/server"), then
-// the one of the old 64-bit JREs.
+// The VM library's paths below a Java home, in the order they are tried, for the architecture of
+// this build: the 32-bit x86 client VM of the old JREs; on 64-bit builds the server VM of current
+// JDKs ("lib/server"), then the one below a Java 8 JDK's own runtime ("jre/lib/<arch>/server"),
+// then the one of a standalone Java 8 runtime ("lib/<arch>/server").
 const std::vector<std::string>& linuxVmLibSubpaths();
 
 // The number at the start of `text` (strtol with base 0: sign, "0x" and leading-zero octal

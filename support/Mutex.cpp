@@ -1,5 +1,7 @@
 #include "support/Mutex.h"
 
+#include <cerrno>
+
 #include "support/DrlFatalException.h"
 #include "support/RecursiveMutexInit.h"
 
@@ -11,6 +13,13 @@ int Mutex::lock() {
   int rc = pthread_mutex_lock(&mutex_);
   if (rc != 0) throw DrlFatalException("Mutex::lock", "Failed to lock mutex.", rc);
   return 0;
+}
+
+bool Mutex::tryLock() {
+  int rc = pthread_mutex_trylock(&mutex_);
+  if (rc == EBUSY) return false;
+  if (rc != 0) throw DrlFatalException("Mutex::tryLock", "Failed to lock mutex.", rc);
+  return true;
 }
 
 int Mutex::unlock() {

@@ -15,6 +15,8 @@ class Mutex {
   // Both return 0; a failure throws.
   int lock();
   int unlock();
+  // Takes the mutex if no other thread holds it, without waiting; a failure throws.
+  bool tryLock();
 
  private:
   pthread_mutex_t mutex_;

@@ -1,118 +1,209 @@
-// One sensor read through the C API (drlSensor_getValue: root lookup of the pod, the pod's sensor
-// lookup, the sensor's value, each a Java call with its method looked up again), beside its floor,
-// a bare JNI call of the same Java method on a sensor object held by the benchmark. The VM is
-// started by the library, over the demo's stand-in robot API.
+// One sensor read through the C API (drlSensor_getValue: the root object's getPodByHandle, the
+// pod's getSensor, the sensor's getValue), beside its floor: the same three Java calls made with
+// bare JNI, with method IDs looked up once, each result checked for an exception and the local
+// references deleted, as any correct JNI caller does. The VM is started by the library, over the
+// demo's stand-in robot API; the floor works on a root object of its own with its own pod handle.
+//
+// The two are measured interleaved, batch by batch within each iteration (and the first of the
+// two alternating), so that the load of the (shared) machine weighs on both alike; the ratio of
+// each repetition and their range are printed.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <jni.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
+#include <vector>
 
 #include "lumoraLib/include/drlLumoraLib.h"
 
 namespace {
 
-int gPod = 0;
-JNIEnv* gEnv = nullptr;
-jobject gSensor = nullptr;
-jmethodID gGetValue = nullptr;
+constexpr int kSensor = 1;
+constexpr int kBatch = 64;  // calls of each kind between two clock readings
+constexpr double kGoal = 1.5;
 
-void fail(const char* what, int code) {
+[[noreturn]] void fail(const char* what, int code) {
   std::fprintf(stderr, "%s: %d\n", what, code);
   std::exit(1);
 }
 
+void check(int code, const char* what) {
+  if (code != 0) fail(what, code);
+}
+
 // The demo hub's first pod, through the C API.
-void startAndFindPod() {
-  int code;
-  if ((code = drlLib_setJvm(DRL_LIBJVM)) != 0) fail("drlLib_setJvm", code);
-  if ((code = drlLib_setJvmClassPath(DEMO_CLASSES)) != 0) fail("drlLib_setJvmClassPath", code);
-  if ((code = drlLib_initJvm("Sensor bench")) != 0) fail("drlLib_initJvm", code);
-  int connection = 0, bolvi = 0;
-  if ((code = drlLumora_createMorvekConnection("testhub", &connection)) != 0) fail("create", code);
-  if ((code = drlMorvekConnection_connect(connection)) != 0) fail("connect", code);
-  if ((code = drlMorvekConnection_getBolviByIndex(connection, 0, &bolvi)) != 0) fail("bolvi", code);
-  if ((code = drlBolvi_getPod(bolvi, 0, &gPod)) != 0) fail("pod", code);
+int startAndFindPod() {
+  check(drlLib_setJvm(DRL_LIBJVM), "drlLib_setJvm");
+  check(drlLib_setJvmClassPath(DEMO_CLASSES), "drlLib_setJvmClassPath");
+  check(drlLib_initJvm("Sensor bench"), "drlLib_initJvm");
+  int connection = 0, bolvi = 0, pod = 0;
+  check(drlLumora_createMorvekConnection("testhub", &connection), "create");
+  check(drlMorvekConnection_connect(connection), "connect");
+  check(drlMorvekConnection_getBolviByIndex(connection, 0, &bolvi), "bolvi");
+  check(drlBolvi_getPod(bolvi, 0, &pod), "pod");
+  return pod;
 }
 
-// A sensor object of the same kind for the floor, made through JNI alone (JNI reaches the demo
-// classes' package-private constructor).
-void makeFloorSensor() {
-  using Enumerate = jint (*)(JavaVM**, jsize, jsize*);
-  auto enumerate = reinterpret_cast<Enumerate>(dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs"));
-  JavaVM* vm = nullptr;
-  jsize found = 0;
-  if (enumerate == nullptr || enumerate(&vm, 1, &found) != JNI_OK || found != 1) fail("no VM", 0);
-  if (vm->GetEnv(reinterpret_cast<void**>(&gEnv), JNI_VERSION_1_8) != JNI_OK) fail("GetEnv", 0);
-  JNIEnv* env = gEnv;
-  jclass connectionClass = env->FindClass("com/dralo/lumora/MorvekConnection");
-  jobject connection = env->NewObject(connectionClass, env->GetMethodID(connectionClass, "<init>", "(Ljava/lang/String;)V"),
-                                      env->NewStringUTF("testhub"));
-  env->CallVoidMethod(connection, env->GetMethodID(connectionClass, "connect", "()V"));
-  jobject bolvi = env->CallObjectMethod(
-      connection, env->GetMethodID(connectionClass, "getBolviByIndex", "(I)Lcom/dralo/lumora/Bolvi;"), 0);
-  jclass bolviClass = env->FindClass("com/dralo/lumora/Bolvi");
-  jobject pod = env->CallObjectMethod(bolvi, env->GetMethodID(bolviClass, "getPod", "(I)Lcom/dralo/lumora/Pod;"), 0);
-  jclass podClass = env->FindClass("com/dralo/lumora/Pod");
-  jobject sensor = env->CallObjectMethod(pod, env->GetMethodID(podClass, "getSensor", "(I)Lcom/dralo/lumora/Sensor;"), 0);
-  if (env->ExceptionCheck() || sensor == nullptr) fail("floor sensor", 0);
-  jclass sensorClass = env->FindClass("com/dralo/lumora/Sensor");
-  gGetValue = env->GetMethodID(sensorClass, "getValue", "()I");
-  gSensor = env->NewGlobalRef(sensor);
-}
+// The floor's own way to the same Java calls: its own root object, connected to the same hub, and
+// the handle that root object gives the first pod.
+class BareJni {
+ public:
+  BareJni() {
+    using Enumerate = jint (*)(JavaVM**, jsize, jsize*);
+    auto enumerate = reinterpret_cast<Enumerate>(dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs"));
+    JavaVM* vm = nullptr;
+    jsize found = 0;
+    if (enumerate == nullptr || enumerate(&vm, 1, &found) != JNI_OK || found != 1) fail("no VM", 0);
+    if (vm->GetEnv(reinterpret_cast<void**>(&env_), JNI_VERSION_1_8) != JNI_OK) fail("GetEnv", 0);
+    jclass lumoraClass = findClass("com/dralo/lumora/Lumora");
+    jclass connectionClass = findClass("com/dralo/lumora/MorvekConnection");
+    jclass bolviClass = findClass("com/dralo/lumora/Bolvi");
+    jclass podClass = findClass("com/dralo/lumora/Pod");
+    jclass sensorClass = findClass("com/dralo/lumora/Sensor");
+    getPodByHandle_ = method(lumoraClass, "getPodByHandle", "(I)Lcom/dralo/lumora/Pod;");
+    getSensor_ = method(podClass, "getSensor", "(I)Lcom/dralo/lumora/Sensor;");
+    getValue_ = method(sensorClass, "getValue", "()I");
 
-void BM_CApiSensorRead(benchmark::State& state) {
+    jobject root = env_->NewObject(lumoraClass, method(lumoraClass, "<init>", "(Ljava/lang/String;)V"),
+                                   env_->NewStringUTF("Sensor bench floor"));
+    jobject connection = env_->CallObjectMethod(
+        root, method(lumoraClass, "createMorvekConnection", "(Ljava/lang/String;)Lcom/dralo/lumora/MorvekConnection;"),
+        env_->NewStringUTF("testhub"));
+    env_->CallVoidMethod(connection, method(connectionClass, "connect", "()V"));
+    jobject bolvi =
+        env_->CallObjectMethod(connection, method(connectionClass, "getBolviByIndex", "(I)Lcom/dralo/lumora/Bolvi;"), 0);
+    jobject pod = env_->CallObjectMethod(bolvi, method(bolviClass, "getPod", "(I)Lcom/dralo/lumora/Pod;"), 0);
+    pod_ = env_->CallIntMethod(root, method(lumoraClass, "getPodHandle", "(Lcom/dralo/lumora/Pod;)I"), pod);
+    if (env_->ExceptionCheck() || pod_ == 0) fail("floor pod", 0);
+    root_ = env_->NewGlobalRef(root);
+  }
+
+  // The three calls of one read.
+  int read(int* value) const {
+    jobject pod = env_->CallObjectMethod(root_, getPodByHandle_, pod_);
+    if (env_->ExceptionCheck()) return 1000;
+    jobject sensor = env_->CallObjectMethod(pod, getSensor_, kSensor);
+    if (env_->ExceptionCheck()) return 1000;
+    *value = env_->CallIntMethod(sensor, getValue_);
+    if (env_->ExceptionCheck()) return 1000;
+    env_->DeleteLocalRef(sensor);
+    env_->DeleteLocalRef(pod);
+    return 0;
+  }
+
+ private:
+  jclass findClass(const char* name) {
+    jclass found = env_->FindClass(name);
+    if (found == nullptr) fail(name, 0);
+    return found;
+  }
+  jmethodID method(jclass cls, const char* name, const char* signature) {
+    jmethodID id = env_->GetMethodID(cls, name, signature);
+    if (id == nullptr) fail(name, 0);
+    return id;
+  }
+
+  JNIEnv* env_ = nullptr;
+  jobject root_ = nullptr;
+  jint pod_ = 0;
+  jmethodID getPodByHandle_ = nullptr;
+  jmethodID getSensor_ = nullptr;
+  jmethodID getValue_ = nullptr;
+};
+
+int gPod = 0;
+const BareJni* gBare = nullptr;
+
+void BM_SensorReadCApiBesideBareJni(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration capi{}, bare{};
   int value = 0;
+  bool capiFirst = true;
+  auto capiBatch = [&] {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      if (drlSensor_getValue(gPod, kSensor, &value) != 0) state.SkipWithError("drlSensor_getValue failed");
+      benchmark::DoNotOptimize(value);
+    }
+    capi += Clock::now() - start;
+  };
+  auto bareBatch = [&] {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      if (gBare->read(&value) != 0) state.SkipWithError("Java exception");
+      benchmark::DoNotOptimize(value);
+    }
+    bare += Clock::now() - start;
+  };
   for (auto _ : state) {
-    if (drlSensor_getValue(gPod, 1, &value) != 0) state.SkipWithError("drlSensor_getValue failed");
-    benchmark::DoNotOptimize(value);
+    if (capiFirst) {
+      capiBatch();
+      bareBatch();
+    } else {
+      bareBatch();
+      capiBatch();
+    }
+    capiFirst = !capiFirst;
   }
+  const double reads = static_cast<double>(state.iterations()) * kBatch;
+  const double capiNs = std::chrono::duration<double, std::nano>(capi).count() / reads;
+  const double bareNs = std::chrono::duration<double, std::nano>(bare).count() / reads;
+  state.counters["capi_ns"] = capiNs;
+  state.counters["bare_jni_ns"] = bareNs;
+  state.counters["ratio"] = bareNs > 0 ? capiNs / bareNs : 0.0;
 }
-BENCHMARK(BM_CApiSensorRead);
+BENCHMARK(BM_SensorReadCApiBesideBareJni)->Repetitions(10)->Unit(benchmark::kMicrosecond);
 
-void BM_BareJniSensorRead(benchmark::State& state) {
-  for (auto _ : state) {
-    jint value = gEnv->CallIntMethod(gSensor, gGetValue);
-    if (gEnv->ExceptionCheck()) state.SkipWithError("Java exception");
-    benchmark::DoNotOptimize(value);
-  }
-}
-BENCHMARK(BM_BareJniSensorRead);
-
-// Collects each benchmark's time per iteration to print the ratio at the end.
+// Collects each repetition's figures to print their range at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        ns_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      capi_.push_back(run.counters.at("capi_ns"));
+      bare_.push_back(run.counters.at("bare_jni_ns"));
+      ratio_.push_back(run.counters.at("ratio"));
     }
   }
-  void report() const {
-    auto c = ns_.find("BM_CApiSensorRead");
-    auto j = ns_.find("BM_BareJniSensorRead");
-    if (c == ns_.end() || j == ns_.end() || j->second <= 0) return;
-    std::printf("\nC API sensor read: %.0f ns per call (goal: under 2000 ns); bare JNI floor: %.0f ns; ratio %.1f\n",
-                c->second, j->second, c->second / j->second);
+
+  // Whether the median ratio meets the goal.
+  bool report() {
+    if (ratio_.empty()) return false;
+    const double median = medianOf(ratio_);
+    std::printf("\nSensor read over %zu repetitions (median, range):\n", ratio_.size());
+    std::printf("  C API drlSensor_getValue: %.0f ns (%.0f to %.0f)\n", medianOf(capi_), minOf(capi_), maxOf(capi_));
+    std::printf("  bare JNI, same calls:     %.0f ns (%.0f to %.0f)\n", medianOf(bare_), minOf(bare_), maxOf(bare_));
+    std::printf("  ratio:                    %.2f (%.2f to %.2f); goal: at most %.1f: %s\n", median, minOf(ratio_),
+                maxOf(ratio_), kGoal, median <= kGoal ? "met" : "MISSED");
+    return median <= kGoal;
   }
 
  private:
-  std::map<std::string, double> ns_;
+  static double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
+  static double minOf(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+  static double maxOf(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+  std::vector<double> capi_, bare_, ratio_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  startAndFindPod();
-  makeFloorSensor();
+  gPod = startAndFindPod();
+  static const BareJni bare;
+  gBare = &bare;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.report();
+  const bool met = reporter.report();
   std::fflush(stdout);
-  std::_Exit(0);  // the VM stays up to the end of the process
+  std::_Exit(met ? 0 : 1);  // the VM stays up to the end of the process
 }

@@ -5,6 +5,7 @@
 #include "jace/JNIException.h"
 #include "jace/JNIHelper.h"
 #include "jace/LocalRef.h"
+#include "jace/LocalScope.h"
 
 namespace jace {
 namespace proxy {
@@ -17,7 +18,13 @@ JObject::JObject(const NoOp&) {}
 
 JObject::JObject(const JObject& other) : JValue() { setJavaJniObject(other.getJavaJniObject()); }
 
-JObject::~JObject() { helper::releaseGlobalRef(getJavaJniObject()); }
+JObject::~JObject() {
+  if (local_) {
+    helper::releaseLocalRef(getJavaJniObject());
+  } else {
+    helper::releaseGlobalRef(getJavaJniObject());
+  }
+}
 
 JObject& JObject::operator=(const JObject& other) {
   setJavaJniObject(other.getJavaJniObject());
@@ -31,13 +38,36 @@ jobject JObject::getJavaJniObject() const { return getJavaJniValue().l; }
 void JObject::setJavaJniValue(jvalue value) { setJavaJniObject(value.l); }
 
 void JObject::setJavaJniObject(jobject object) {
-  jobject old = getJavaJniObject();
-  if (object == nullptr && old == nullptr) return;
-  JNIEnv* env = helper::attach();
+  if (object == nullptr && getJavaJniObject() == nullptr) return;
+  setJavaJniObject(helper::attach(), object);
+}
+
+void JObject::setJavaJniObject(JNIEnv* env, jobject object) {
+  const bool local = object != nullptr && LocalScope::active();
+  hold(env, local ? helper::newLocalRef(env, object) : helper::newGlobalRef(env, object), local);
+}
+
+void JObject::adoptLocalRef(JNIEnv* env, jobject local) {
+  if (local == nullptr || LocalScope::active()) {
+    hold(env, local, local != nullptr);
+    return;
+  }
+  LocalRef owned(env, local);
+  hold(env, helper::newGlobalRef(env, local), false);
+}
+
+void JObject::hold(JNIEnv* env, jobject ref, bool local) {
+  const jobject old = getJavaJniObject();
+  const bool oldLocal = local_;
   jvalue fresh{};
-  fresh.l = helper::newGlobalRef(env, object);
+  fresh.l = ref;
   JValue::setJavaJniValue(fresh);
-  helper::deleteGlobalRef(env, old);
+  local_ = local;
+  if (oldLocal) {
+    helper::deleteLocalRef(env, old);
+  } else if (!helper::processExiting()) {
+    helper::deleteGlobalRef(env, old);
+  }
 }
 
 jobject JObject::newObject(const JArguments& arguments) const {
@@ -68,8 +98,7 @@ jobject JObject::newObject(const JArguments& arguments) const {
 
 void JObject::adoptNewObject(const JArguments& arguments) {
   jobject made = newObject(arguments);
-  LocalRef local(helper::attach(), made);
-  setJavaJniObject(made);
+  adoptLocalRef(helper::attach(), made);
 }
 
 }  // namespace proxy

@@ -1,6 +1,7 @@
 #pragma once
 // A proxy of a Java object: its value cell holds a global reference owned by this proxy alone, or
-// null (an empty proxy).
+// null (an empty proxy). A proxy made on a thread inside a LocalScope holds a local reference of
+// that thread instead (see LocalScope.h).
 
 #include <jni.h>
 
@@ -29,6 +30,12 @@ class JObject : public JValue {
   // Lets go of the held reference and takes a new global reference to value.l (or holds nothing).
   void setJavaJniValue(jvalue value) override;
   void setJavaJniObject(jobject object);
+  // The same with the calling thread's environment at hand.
+  void setJavaJniObject(JNIEnv* env, jobject object);
+  // Lets go of the held reference and holds the object of `local`, a local reference of the calling
+  // thread that the proxy now owns: inside a LocalScope the reference itself, else a new global
+  // reference to its object, `local` being deleted.
+  void adoptLocalRef(JNIEnv* env, jobject local);
 
  protected:
   JObject();
@@ -47,6 +54,12 @@ class JObject : public JValue {
     static_cast<void>((arguments << ... << args));
     adoptNewObject(arguments);
   }
+
+ private:
+  // Stores ref (of the given kind) and releases the reference held before.
+  void hold(JNIEnv* env, jobject ref, bool local);
+
+  bool local_ = false;  // whether the held reference is a local one
 };
 
 }  // namespace proxy

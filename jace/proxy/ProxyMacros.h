@@ -2,7 +2,8 @@
 // The members every proxy class has: the value, reference, copy and empty constructors, the class
 // lookup and the enlister. A proxy class declares them with JACE_PROXY_DECLARE(T) and defines them
 // with JACE_PROXY_DEFINE(T, "slash/path", base initialisers...), where the initialisers build every
-// base empty so that only T's own constructor body takes an object.
+// base empty so that only T's own constructor body takes an object. The class object and the
+// registration (`enlister`) are never destroyed: calls made while the process exits use both.
 
 #include <jni.h>
 
@@ -20,7 +21,7 @@
   T& operator=(const T& other) = default;                         \
   static const ::jace::JClass* staticGetJavaJniClass();           \
   const ::jace::JClass* getJavaJniClass() const override;         \
-  static ::jace::JEnlister<T> enlister
+  static ::jace::JEnlister<T>& enlister
 
 #define JACE_PROXY_DEFINE(T, PATH, ...)                                                          \
   T::T(jvalue value) : __VA_ARGS__ { setJavaJniValue(value); }                                   \
@@ -29,11 +30,11 @@
   T::T(const ::jace::proxy::JObject::NoOp&) : __VA_ARGS__ {}                                     \
   T::~T() = default;                                                                             \
   const ::jace::JClass* T::staticGetJavaJniClass() {                                             \
-    static ::jace::JClassImpl javaClass(PATH);                                                   \
-    return &javaClass;                                                                           \
+    static ::jace::PermanentClass javaClass(PATH);                                               \
+    return &javaClass.get();                                                                     \
   }                                                                                              \
   const ::jace::JClass* T::getJavaJniClass() const { return staticGetJavaJniClass(); }           \
-  ::jace::JEnlister<T> T::enlister
+  ::jace::JEnlister<T>& T::enlister = ::jace::JEnlister<T>::permanent()
 
 // Bases of a proxy of a class that is not an exception.
 #define JACE_OBJECT_BASES                                 \

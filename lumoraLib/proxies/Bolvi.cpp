@@ -11,49 +11,64 @@ JACE_PROXY_DEFINE(Bolvi, "com/dralo/lumora/Bolvi", JACE_OBJECT_BASES);
 Bolvi::Bolvi() : JACE_OBJECT_BASES {}
 
 ::jace::proxy::types::JInt Bolvi::getConfigId() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getConfigId");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getConfigId");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Bolvi::getConfigName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getConfigName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getConfigName");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Bolvi::getFirmwareVersion() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getFirmwareVersion");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getFirmwareVersion");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Bolvi::getName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getName");
+  return method.invoke(*this);
 }
 MorvekConnection Bolvi::getMorvekConnection() const {
-  return ::jace::callMethod<MorvekConnection>(*this, "getMorvekConnection");
+  static ::jace::JMethod<MorvekConnection> method("getMorvekConnection");
+  return method.invoke(*this);
 }
 Pod Bolvi::getPod(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Pod>(*this, "getPod", a0);
+  static ::jace::JMethod<Pod> method("getPod");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Bolvi::getPodCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPodCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPodCount");
+  return method.invoke(*this);
 }
 ::jace::JArray<Pod> Bolvi::getPods() const {
-  return ::jace::callMethod<::jace::JArray<Pod>>(*this, "getPods");
+  static ::jace::JMethod<::jace::JArray<Pod>> method("getPods");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Bolvi::getPropertyHeartbeatInterval() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPropertyHeartbeatInterval");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPropertyHeartbeatInterval");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Bolvi::getRepLocation() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getRepLocation");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getRepLocation");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Bolvi::getRepName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getRepName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getRepName");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Bolvi::getRepResponseTimeMs() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getRepResponseTimeMs");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getRepResponseTimeMs");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Bolvi::getSensorHeartbeatInterval() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getSensorHeartbeatInterval");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getSensorHeartbeatInterval");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Bolvi::getSerialNumber() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getSerialNumber");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getSerialNumber");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean Bolvi::isGhost() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isGhost");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isGhost");
+  return method.invoke(*this);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

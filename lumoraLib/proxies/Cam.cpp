@@ -11,46 +11,60 @@ JACE_PROXY_DEFINE(Cam, "com/dralo/lumora/Cam", JACE_OBJECT_BASES);
 Cam::Cam() : JACE_OBJECT_BASES {}
 
 ::jace::proxy::types::JInt Cam::getAvgResponseTimeMs() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getAvgResponseTimeMs");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getAvgResponseTimeMs");
+  return method.invoke(*this);
 }
 ::jace::JArray<Cognit> Cam::getCognits() const {
-  return ::jace::callMethod<::jace::JArray<Cognit>>(*this, "getCognits");
+  static ::jace::JMethod<::jace::JArray<Cognit>> method("getCognits");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Cam::getConnectionLocation() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getConnectionLocation");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getConnectionLocation");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Cam::getConnectionType() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getConnectionType");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getConnectionType");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Cam::getImageHeight() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getImageHeight");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getImageHeight");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Cam::getImageWidth() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getImageWidth");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getImageWidth");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Cam::getName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getName");
+  return method.invoke(*this);
 }
 MorvekConnection Cam::getMorvekConnection() const {
-  return ::jace::callMethod<MorvekConnection>(*this, "getMorvekConnection");
+  static ::jace::JMethod<MorvekConnection> method("getMorvekConnection");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Cam::getRepName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getRepName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getRepName");
+  return method.invoke(*this);
 }
 ::jace::JArray<::jace::proxy::types::JInt> Cam::getSegImageData(::jace::JArray<::jace::proxy::types::JInt> a0) const {
-  return ::jace::callMethod<::jace::JArray<::jace::proxy::types::JInt>>(*this, "getSegImageData", a0);
+  static ::jace::JMethod<::jace::JArray<::jace::proxy::types::JInt>> method("getSegImageData");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Cam::getVisionMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getVisionMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getVisionMod");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean Cam::isGhost() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isGhost");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isGhost");
+  return method.invoke(*this);
 }
 void Cam::subscribe(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<void>(*this, "subscribe", a0);
+  static ::jace::JMethod<void> method("subscribe");
+  return method.invoke(*this, a0);
 }
 void Cam::unsubscribe() const {
-  return ::jace::callMethod<void>(*this, "unsubscribe");
+  static ::jace::JMethod<void> method("unsubscribe");
+  return method.invoke(*this);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

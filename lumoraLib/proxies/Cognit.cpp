@@ -9,40 +9,52 @@ JACE_PROXY_DEFINE(Cognit, "com/dralo/lumora/Cognit", JACE_OBJECT_BASES);
 Cognit::Cognit() : JACE_OBJECT_BASES { construct(); }
 
 ::jace::proxy::types::JFloat Cognit::getAlpha() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getAlpha");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getAlpha");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getAngle() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getAngle");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getAngle");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getArea() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getArea");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getArea");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getBeta() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getBeta");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getBeta");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getCenX() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getCenX");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getCenX");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getCenY() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getCenY");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getCenY");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getMaxX() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getMaxX");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getMaxX");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getMaxY() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getMaxY");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getMaxY");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getMinX() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getMinX");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getMinX");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getMinY() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getMinY");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getMinY");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JFloat Cognit::getRecogError() const {
-  return ::jace::callMethod<::jace::proxy::types::JFloat>(*this, "getRecogError");
+  static ::jace::JMethod<::jace::proxy::types::JFloat> method("getRecogError");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Cognit::getRecogName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getRecogName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getRecogName");
+  return method.invoke(*this);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

@@ -10,19 +10,24 @@ JACE_PROXY_DEFINE(Digout, "com/dralo/lumora/Digout", JACE_OBJECT_BASES);
 Digout::Digout() : JACE_OBJECT_BASES {}
 
 ::jace::proxy::types::JInt Digout::getId() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getId");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getId");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Digout::getMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMod");
+  return method.invoke(*this);
 }
 Pod Digout::getPod() const {
-  return ::jace::callMethod<Pod>(*this, "getPod");
+  static ::jace::JMethod<Pod> method("getPod");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Digout::getPort() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPort");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPort");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Digout::getValue() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getValue");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getValue");
+  return method.invoke(*this);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

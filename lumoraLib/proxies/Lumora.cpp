@@ -14,70 +14,92 @@ Lumora::Lumora() : JACE_OBJECT_BASES { construct(); }
 Lumora::Lumora(::jace::proxy::java::lang::String a0) : JACE_OBJECT_BASES { construct(a0); }
 
 MorvekConnection Lumora::createMorvekConnection(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<MorvekConnection>(*this, "createMorvekConnection", a0);
+  static ::jace::JMethod<MorvekConnection> method("createMorvekConnection");
+  return method.invoke(*this, a0);
 }
 MorvekConnection Lumora::createMorvekConnection(::jace::proxy::java::lang::String a0, ::jace::proxy::types::JInt a1) const {
-  return ::jace::callMethod<MorvekConnection>(*this, "createMorvekConnection", a0, a1);
+  static ::jace::JMethod<MorvekConnection> method("createMorvekConnection");
+  return method.invoke(*this, a0, a1);
 }
 void Lumora::removeMorvekConnection(MorvekConnection a0) const {
-  return ::jace::callMethod<void>(*this, "removeMorvekConnection", a0);
+  static ::jace::JMethod<void> method("removeMorvekConnection");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Lumora::getMorvekConnectionCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMorvekConnectionCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMorvekConnectionCount");
+  return method.invoke(*this);
 }
 MorvekConnection Lumora::getMorvekConnection(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<MorvekConnection>(*this, "getMorvekConnection", a0);
+  static ::jace::JMethod<MorvekConnection> method("getMorvekConnection");
+  return method.invoke(*this, a0);
 }
 ::jace::JArray<MorvekConnection> Lumora::getMorvekConnections() const {
-  return ::jace::callMethod<::jace::JArray<MorvekConnection>>(*this, "getMorvekConnections");
+  static ::jace::JMethod<::jace::JArray<MorvekConnection>> method("getMorvekConnections");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Lumora::getMorvekConnectionListMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMorvekConnectionListMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMorvekConnectionListMod");
+  return method.invoke(*this);
 }
 MorvekConnection Lumora::getMorvekConnectionByHandle(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<MorvekConnection>(*this, "getMorvekConnectionByHandle", a0);
+  static ::jace::JMethod<MorvekConnection> method("getMorvekConnectionByHandle");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Lumora::getMorvekConnectionHandle(MorvekConnection a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMorvekConnectionHandle", a0);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMorvekConnectionHandle");
+  return method.invoke(*this, a0);
 }
 Bolvi Lumora::getBolviByHandle(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Bolvi>(*this, "getBolviByHandle", a0);
+  static ::jace::JMethod<Bolvi> method("getBolviByHandle");
+  return method.invoke(*this, a0);
 }
 Bolvi Lumora::getBolviByName(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<Bolvi>(*this, "getBolviByName", a0);
+  static ::jace::JMethod<Bolvi> method("getBolviByName");
+  return method.invoke(*this, a0);
 }
 Bolvi Lumora::getBolviBySerialNum(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<Bolvi>(*this, "getBolviBySerialNum", a0);
+  static ::jace::JMethod<Bolvi> method("getBolviBySerialNum");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Lumora::getBolviHandle(Bolvi a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getBolviHandle", a0);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getBolviHandle");
+  return method.invoke(*this, a0);
 }
 Pod Lumora::getPodByHandle(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Pod>(*this, "getPodByHandle", a0);
+  static ::jace::JMethod<Pod> method("getPodByHandle");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Lumora::getPodHandle(Pod a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPodHandle", a0);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPodHandle");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Lumora::generateHandle() {
-  return ::jace::callStaticMethod<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "generateHandle");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("generateHandle");
+  return method.invokeStatic(staticGetJavaJniClass());
 }
 ::jace::proxy::java::lang::String Lumora::getName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getName");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Lumora::getLumoraVersion() {
-  return ::jace::callStaticMethod<::jace::proxy::java::lang::String>(staticGetJavaJniClass(), "getLumoraVersion");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getLumoraVersion");
+  return method.invokeStatic(staticGetJavaJniClass());
 }
 ::jace::proxy::java::lang::String Lumora::toString() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "toString");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("toString");
+  return method.invoke(*this);
 }
 ::jace::JFieldProxy<::jace::proxy::java::lang::String> Lumora::LUMORA_VER_STR() {
-  return ::jace::readStaticField<::jace::proxy::java::lang::String>(staticGetJavaJniClass(), "LUMORA_VER_STR");
+  static ::jace::JStaticField<::jace::proxy::java::lang::String> field("LUMORA_VER_STR");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::java::lang::String> Lumora::DRL_XML_VER_STR() {
-  return ::jace::readStaticField<::jace::proxy::java::lang::String>(staticGetJavaJniClass(), "DRL_XML_VER_STR");
+  static ::jace::JStaticField<::jace::proxy::java::lang::String> field("DRL_XML_VER_STR");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> Lumora::nextHandle() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "nextHandle");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("nextHandle");
+  return field.read(staticGetJavaJniClass());
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

@@ -12,94 +12,124 @@ JACE_PROXY_DEFINE(MorvekConnection, "com/dralo/lumora/MorvekConnection", JACE_OB
 MorvekConnection::MorvekConnection() : JACE_OBJECT_BASES {}
 
 void MorvekConnection::connect() const {
-  return ::jace::callMethod<void>(*this, "connect");
+  static ::jace::JMethod<void> method("connect");
+  return method.invoke(*this);
 }
 void MorvekConnection::connectAsync() const {
-  return ::jace::callMethod<void>(*this, "connectAsync");
+  static ::jace::JMethod<void> method("connectAsync");
+  return method.invoke(*this);
 }
 void MorvekConnection::disconnect() const {
-  return ::jace::callMethod<void>(*this, "disconnect");
+  static ::jace::JMethod<void> method("disconnect");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean MorvekConnection::isConnected() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isConnected");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isConnected");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean MorvekConnection::isConnecting() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isConnecting");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isConnecting");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt MorvekConnection::getConnectionStatus() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getConnectionStatus");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getConnectionStatus");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt MorvekConnection::getLastConnectionError() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getLastConnectionError");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getLastConnectionError");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean MorvekConnection::isAutoReconnectEnabled() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isAutoReconnectEnabled");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isAutoReconnectEnabled");
+  return method.invoke(*this);
 }
 void MorvekConnection::setAutoReconnectEnabled(::jace::proxy::types::JBoolean a0) const {
-  return ::jace::callMethod<void>(*this, "setAutoReconnectEnabled", a0);
+  static ::jace::JMethod<void> method("setAutoReconnectEnabled");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt MorvekConnection::getAutoReconnectIntervalSec() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getAutoReconnectIntervalSec");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getAutoReconnectIntervalSec");
+  return method.invoke(*this);
 }
 void MorvekConnection::setAutoReconnectIntervalSec(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<void>(*this, "setAutoReconnectIntervalSec", a0);
+  static ::jace::JMethod<void> method("setAutoReconnectIntervalSec");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt MorvekConnection::getAutoReconnectLimit() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getAutoReconnectLimit");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getAutoReconnectLimit");
+  return method.invoke(*this);
 }
 void MorvekConnection::setAutoReconnectLimit(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<void>(*this, "setAutoReconnectLimit", a0);
+  static ::jace::JMethod<void> method("setAutoReconnectLimit");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::java::lang::String MorvekConnection::getName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getName");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String MorvekConnection::getMorvekVersion() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getMorvekVersion");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getMorvekVersion");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String MorvekConnection::getRepName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getRepName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getRepName");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String MorvekConnection::getRepLocation() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getRepLocation");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getRepLocation");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt MorvekConnection::getRepResponseTimeMs() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getRepResponseTimeMs");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getRepResponseTimeMs");
+  return method.invoke(*this);
 }
 Lumora MorvekConnection::getLumora() const {
-  return ::jace::callMethod<Lumora>(*this, "getLumora");
+  static ::jace::JMethod<Lumora> method("getLumora");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt MorvekConnection::getBolviCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getBolviCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getBolviCount");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt MorvekConnection::getBolviListMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getBolviListMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getBolviListMod");
+  return method.invoke(*this);
 }
 Bolvi MorvekConnection::getBolviByIndex(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Bolvi>(*this, "getBolviByIndex", a0);
+  static ::jace::JMethod<Bolvi> method("getBolviByIndex");
+  return method.invoke(*this, a0);
 }
 Bolvi MorvekConnection::getBolviByName(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<Bolvi>(*this, "getBolviByName", a0);
+  static ::jace::JMethod<Bolvi> method("getBolviByName");
+  return method.invoke(*this, a0);
 }
 Bolvi MorvekConnection::getBolviBySerialNum(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<Bolvi>(*this, "getBolviBySerialNum", a0);
+  static ::jace::JMethod<Bolvi> method("getBolviBySerialNum");
+  return method.invoke(*this, a0);
 }
 ::jace::JArray<Bolvi> MorvekConnection::getBolvis() const {
-  return ::jace::callMethod<::jace::JArray<Bolvi>>(*this, "getBolvis");
+  static ::jace::JMethod<::jace::JArray<Bolvi>> method("getBolvis");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt MorvekConnection::getCamCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getCamCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCamCount");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt MorvekConnection::getCamListMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getCamListMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCamListMod");
+  return method.invoke(*this);
 }
 Cam MorvekConnection::getCamByIndex(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Cam>(*this, "getCamByIndex", a0);
+  static ::jace::JMethod<Cam> method("getCamByIndex");
+  return method.invoke(*this, a0);
 }
 Cam MorvekConnection::getCamByName(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<Cam>(*this, "getCamByName", a0);
+  static ::jace::JMethod<Cam> method("getCamByName");
+  return method.invoke(*this, a0);
 }
 ::jace::JArray<Cam> MorvekConnection::getCams() const {
-  return ::jace::callMethod<::jace::JArray<Cam>>(*this, "getCams");
+  static ::jace::JMethod<::jace::JArray<Cam>> method("getCams");
+  return method.invoke(*this);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

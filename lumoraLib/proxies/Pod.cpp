@@ -14,103 +14,136 @@ JACE_PROXY_DEFINE(Pod, "com/dralo/lumora/Pod", JACE_OBJECT_BASES);
 Pod::Pod() : JACE_OBJECT_BASES {}
 
 ::jace::proxy::types::JInt Pod::getServoCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getServoCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getServoCount");
+  return method.invoke(*this);
 }
 Servo Pod::getServo(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Servo>(*this, "getServo", a0);
+  static ::jace::JMethod<Servo> method("getServo");
+  return method.invoke(*this, a0);
 }
 ::jace::JArray<Servo> Pod::getServos() const {
-  return ::jace::callMethod<::jace::JArray<Servo>>(*this, "getServos");
+  static ::jace::JMethod<::jace::JArray<Servo>> method("getServos");
+  return method.invoke(*this);
 }
 void Pod::powerAllServos(::jace::proxy::types::JBoolean a0) const {
-  return ::jace::callMethod<void>(*this, "powerAllServos", a0);
+  static ::jace::JMethod<void> method("powerAllServos");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Pod::getDigoutCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getDigoutCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getDigoutCount");
+  return method.invoke(*this);
 }
 Digout Pod::getDigout(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Digout>(*this, "getDigout", a0);
+  static ::jace::JMethod<Digout> method("getDigout");
+  return method.invoke(*this, a0);
 }
 ::jace::JArray<Digout> Pod::getDigouts() const {
-  return ::jace::callMethod<::jace::JArray<Digout>>(*this, "getDigouts");
+  static ::jace::JMethod<::jace::JArray<Digout>> method("getDigouts");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Pod::getSensorCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getSensorCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getSensorCount");
+  return method.invoke(*this);
 }
 Sensor Pod::getSensor(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<Sensor>(*this, "getSensor", a0);
+  static ::jace::JMethod<Sensor> method("getSensor");
+  return method.invoke(*this, a0);
 }
 ::jace::JArray<Sensor> Pod::getSensors() const {
-  return ::jace::callMethod<::jace::JArray<Sensor>>(*this, "getSensors");
+  static ::jace::JMethod<::jace::JArray<Sensor>> method("getSensors");
+  return method.invoke(*this);
 }
 Bolvi Pod::getBolvi() const {
-  return ::jace::callMethod<Bolvi>(*this, "getBolvi");
+  static ::jace::JMethod<Bolvi> method("getBolvi");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String Pod::getName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getName");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Pod::getId() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getId");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getId");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Pod::getPropertyHeartbeatTick() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPropertyHeartbeatTick");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPropertyHeartbeatTick");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Pod::getSensorHeartbeatTick() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getSensorHeartbeatTick");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getSensorHeartbeatTick");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Pod::getAction() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getAction");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getAction");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean Pod::isGhost() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isGhost");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isGhost");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean Pod::isPaused() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isPaused");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isPaused");
+  return method.invoke(*this);
 }
 void Pod::pause() const {
-  return ::jace::callMethod<void>(*this, "pause");
+  static ::jace::JMethod<void> method("pause");
+  return method.invoke(*this);
 }
 void Pod::unpause() const {
-  return ::jace::callMethod<void>(*this, "unpause");
+  static ::jace::JMethod<void> method("unpause");
+  return method.invoke(*this);
 }
 void Pod::stopScript() const {
-  return ::jace::callMethod<void>(*this, "stopScript");
+  static ::jace::JMethod<void> method("stopScript");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Pod::runQuickScript(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "runQuickScript", a0);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("runQuickScript");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Pod::runQuickScript(::jace::proxy::java::lang::String a0, ::jace::proxy::java::lang::String a1) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "runQuickScript", a0, a1);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("runQuickScript");
+  return method.invoke(*this, a0, a1);
 }
 ::jace::proxy::types::JInt Pod::assignMainScript(::jace::proxy::java::lang::String a0, ::jace::proxy::java::lang::String a1) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "assignMainScript", a0, a1);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("assignMainScript");
+  return method.invoke(*this, a0, a1);
 }
 ::jace::proxy::types::JInt Pod::assignMainScriptFromFile(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "assignMainScriptFromFile", a0);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("assignMainScriptFromFile");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Pod::runMainLines(::jace::proxy::types::JInt a0, ::jace::proxy::types::JInt a1) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "runMainLines", a0, a1);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("runMainLines");
+  return method.invoke(*this, a0, a1);
 }
 ::jace::proxy::types::JInt Pod::runMainMacro(::jace::proxy::java::lang::String a0, ::jace::proxy::types::JInt a1) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "runMainMacro", a0, a1);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("runMainMacro");
+  return method.invoke(*this, a0, a1);
 }
 void Pod::runTeachCommand(::jace::proxy::java::lang::String a0) const {
-  return ::jace::callMethod<void>(*this, "runTeachCommand", a0);
+  static ::jace::JMethod<void> method("runTeachCommand");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JBoolean Pod::isPodCmdStarted(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isPodCmdStarted", a0);
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isPodCmdStarted");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JBoolean Pod::isPodCmdFinished(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isPodCmdFinished", a0);
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isPodCmdFinished");
+  return method.invoke(*this, a0);
 }
 ScriptingInfo Pod::getScriptingInfo() const {
-  return ::jace::callMethod<ScriptingInfo>(*this, "getScriptingInfo");
+  static ::jace::JMethod<ScriptingInfo> method("getScriptingInfo");
+  return method.invoke(*this);
 }
 ScriptingInfo Pod::getScriptingInfo(ScriptingInfo a0) const {
-  return ::jace::callMethod<ScriptingInfo>(*this, "getScriptingInfo", a0);
+  static ::jace::JMethod<ScriptingInfo> method("getScriptingInfo");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Pod::getScriptingMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getScriptingMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getScriptingMod");
+  return method.invoke(*this);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

@@ -8,22 +8,28 @@ namespace jace::proxy::com::dralo::lumora {
 JACE_PROXY_DEFINE(PodAction, "com/dralo/lumora/PodAction", JACE_OBJECT_BASES);
 
 ::jace::JArray<::jace::proxy::types::JInt> PodAction::getAll() {
-  return ::jace::callStaticMethod<::jace::JArray<::jace::proxy::types::JInt>>(staticGetJavaJniClass(), "getAll");
+  static ::jace::JMethod<::jace::JArray<::jace::proxy::types::JInt>> method("getAll");
+  return method.invokeStatic(staticGetJavaJniClass());
 }
 ::jace::proxy::types::JInt PodAction::getCount() {
-  return ::jace::callStaticMethod<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "getCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCount");
+  return method.invokeStatic(staticGetJavaJniClass());
 }
 ::jace::proxy::java::lang::String PodAction::getName(::jace::proxy::types::JInt a0) {
-  return ::jace::callStaticMethod<::jace::proxy::java::lang::String>(staticGetJavaJniClass(), "getName", a0);
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getName");
+  return method.invokeStatic(staticGetJavaJniClass(), a0);
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> PodAction::IDLE() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "IDLE");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("IDLE");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> PodAction::STOPPING() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "STOPPING");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("STOPPING");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> PodAction::WORKING() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "WORKING");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("WORKING");
+  return field.read(staticGetJavaJniClass());
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

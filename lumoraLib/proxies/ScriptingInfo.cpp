@@ -7,121 +7,160 @@ namespace jace::proxy::com::dralo::lumora {
 JACE_PROXY_DEFINE(ScriptingInfo, "com/dralo/lumora/ScriptingInfo", JACE_OBJECT_BASES);
 
 ::jace::proxy::types::JBoolean ScriptingInfo::actionChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "actionChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("actionChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::currCmdChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "currCmdChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("currCmdChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::errorChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "errorChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("errorChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::mainScriptChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "mainScriptChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("mainScriptChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::pauseChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "pauseChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("pauseChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::quickScriptChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "quickScriptChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("quickScriptChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::scriptingInfoChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "scriptingInfoChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("scriptingInfoChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::waitChanged() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "waitChanged");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("waitChanged");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getAction() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getAction");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getAction");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::getPaused() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "getPaused");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("getPaused");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getWaitCount() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getWaitCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getWaitCount");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getCurrCmdLine() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getCurrCmdLine");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCurrCmdLine");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getCurrCmdColumn() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getCurrCmdColumn");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCurrCmdColumn");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getCurrCmdStartPos() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getCurrCmdStartPos");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCurrCmdStartPos");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getCurrCmdEndPos() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getCurrCmdEndPos");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCurrCmdEndPos");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::getCurrCmdIsInQuick() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "getCurrCmdIsInQuick");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("getCurrCmdIsInQuick");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getErrorCode() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getErrorCode");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getErrorCode");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getErrorDescription() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getErrorDescription");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getErrorDescription");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getErrorToken() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getErrorToken");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getErrorToken");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getErrorLine() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getErrorLine");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getErrorLine");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getErrorColumn() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getErrorColumn");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getErrorColumn");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getErrorStartPos() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getErrorStartPos");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getErrorStartPos");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getErrorEndPos() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getErrorEndPos");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getErrorEndPos");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::getErrorIsInQuick() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "getErrorIsInQuick");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("getErrorIsInQuick");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getErrorScriptMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getErrorScriptMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getErrorScriptMod");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getErrorSeq() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getErrorSeq");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getErrorSeq");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getErrorRep() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getErrorRep");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getErrorRep");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getMainScriptName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getMainScriptName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getMainScriptName");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getMainScriptText() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getMainScriptText");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getMainScriptText");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getMainScriptRep() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getMainScriptRep");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getMainScriptRep");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getMainScriptMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMainScriptMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMainScriptMod");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getMainScriptSeq() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMainScriptSeq");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMainScriptSeq");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getQuickScriptName() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getQuickScriptName");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getQuickScriptName");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getQuickScriptText() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getQuickScriptText");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getQuickScriptText");
+  return method.invoke(*this);
 }
 ::jace::proxy::java::lang::String ScriptingInfo::getQuickScriptRep() const {
-  return ::jace::callMethod<::jace::proxy::java::lang::String>(*this, "getQuickScriptRep");
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getQuickScriptRep");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getQuickScriptMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getQuickScriptMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getQuickScriptMod");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt ScriptingInfo::getQuickScriptSeq() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getQuickScriptSeq");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getQuickScriptSeq");
+  return method.invoke(*this);
 }
 ScriptingInfo ScriptingInfo::createCopy() const {
-  return ::jace::callMethod<ScriptingInfo>(*this, "createCopy");
+  static ::jace::JMethod<ScriptingInfo> method("createCopy");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean ScriptingInfo::isUpdatable() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isUpdatable");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isUpdatable");
+  return method.invoke(*this);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

@@ -11,28 +11,36 @@ JACE_PROXY_DEFINE(Sensor, "com/dralo/lumora/Sensor", JACE_OBJECT_BASES);
 Sensor::Sensor() : JACE_OBJECT_BASES {}
 
 ::jace::proxy::types::JInt Sensor::getId() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getId");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getId");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Sensor::getMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMod");
+  return method.invoke(*this);
 }
 Pod Sensor::getPod() const {
-  return ::jace::callMethod<Pod>(*this, "getPod");
+  static ::jace::JMethod<Pod> method("getPod");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Sensor::getPort() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPort");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPort");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Sensor::getType() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getType");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getType");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Sensor::getValue() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getValue");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getValue");
+  return method.invoke(*this);
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> Sensor::TYPE_ADC() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "TYPE_ADC");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("TYPE_ADC");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> Sensor::TYPE_QUADRATURE() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "TYPE_QUADRATURE");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("TYPE_QUADRATURE");
+  return field.read(staticGetJavaJniClass());
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

@@ -10,31 +10,40 @@ JACE_PROXY_DEFINE(Servo, "com/dralo/lumora/Servo", JACE_OBJECT_BASES);
 Servo::Servo() : JACE_OBJECT_BASES {}
 
 ::jace::proxy::types::JBoolean Servo::getDecelTracksAccel() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "getDecelTracksAccel");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("getDecelTracksAccel");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Servo::getId() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getId");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getId");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Servo::getMod() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getMod");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getMod");
+  return method.invoke(*this);
 }
 Pod Servo::getPod() const {
-  return ::jace::callMethod<Pod>(*this, "getPod");
+  static ::jace::JMethod<Pod> method("getPod");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Servo::getPort() const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPort");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPort");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JInt Servo::getPropertyMod(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPropertyMod", a0);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPropertyMod");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JInt Servo::getPropertyValue(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JInt>(*this, "getPropertyValue", a0);
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getPropertyValue");
+  return method.invoke(*this, a0);
 }
 ::jace::proxy::types::JBoolean Servo::isAbsiEnabled() const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isAbsiEnabled");
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isAbsiEnabled");
+  return method.invoke(*this);
 }
 ::jace::proxy::types::JBoolean Servo::isConstProperty(::jace::proxy::types::JInt a0) const {
-  return ::jace::callMethod<::jace::proxy::types::JBoolean>(*this, "isConstProperty", a0);
+  static ::jace::JMethod<::jace::proxy::types::JBoolean> method("isConstProperty");
+  return method.invoke(*this, a0);
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

@@ -8,49 +8,64 @@ namespace jace::proxy::com::dralo::lumora {
 JACE_PROXY_DEFINE(ServoProperty, "com/dralo/lumora/ServoProperty", JACE_OBJECT_BASES);
 
 ::jace::JArray<::jace::proxy::types::JInt> ServoProperty::getAll() {
-  return ::jace::callStaticMethod<::jace::JArray<::jace::proxy::types::JInt>>(staticGetJavaJniClass(), "getAll");
+  static ::jace::JMethod<::jace::JArray<::jace::proxy::types::JInt>> method("getAll");
+  return method.invokeStatic(staticGetJavaJniClass());
 }
 ::jace::proxy::types::JInt ServoProperty::getCount() {
-  return ::jace::callStaticMethod<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "getCount");
+  static ::jace::JMethod<::jace::proxy::types::JInt> method("getCount");
+  return method.invokeStatic(staticGetJavaJniClass());
 }
 ::jace::proxy::java::lang::String ServoProperty::getName(::jace::proxy::types::JInt a0) {
-  return ::jace::callStaticMethod<::jace::proxy::java::lang::String>(staticGetJavaJniClass(), "getName", a0);
+  static ::jace::JMethod<::jace::proxy::java::lang::String> method("getName");
+  return method.invokeStatic(staticGetJavaJniClass(), a0);
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::ABSI() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "ABSI");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("ABSI");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::ACCEL() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "ACCEL");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("ACCEL");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::DECEL() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "DECEL");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("DECEL");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::INITPOS() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "INITPOS");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("INITPOS");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::INVERT() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "INVERT");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("INVERT");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::MAXPOS() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "MAXPOS");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("MAXPOS");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::MAXSPD() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "MAXSPD");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("MAXSPD");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::MINPOS() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "MINPOS");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("MINPOS");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::P0POS() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "P0POS");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("P0POS");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::PINNED() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "PINNED");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("PINNED");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::POS() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "POS");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("POS");
+  return field.read(staticGetJavaJniClass());
 }
 ::jace::JFieldProxy<::jace::proxy::types::JInt> ServoProperty::POWER() {
-  return ::jace::readStaticField<::jace::proxy::types::JInt>(staticGetJavaJniClass(), "POWER");
+  static ::jace::JStaticField<::jace::proxy::types::JInt> field("POWER");
+  return field.read(staticGetJavaJniClass());
 }
 
 }  // namespace jace::proxy::com::dralo::lumora

@@ -12,6 +12,7 @@
 #include "jace/OptionList.h"
 #include "jace/UnixVmLoader.h"
 #include "jace/Utf16.h"
+#include "tests/jace/test_options.h"
 
 namespace {
 
@@ -31,16 +32,8 @@ std::string systemProperty(JNIEnv* env, const char* name) {
 }
 
 jace::OptionList testOptions() {
-  jace::OptionList options;
-  // The ctest options first (-Xcheck:jni and a class path), one a line.
-  std::string all = std::getenv("DRL_TEST_JVM_OPTIONS") ? std::getenv("DRL_TEST_JVM_OPTIONS") : "-Xcheck:jni";
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    if (end > start) options.push_back(jace::CustomOption(all.substr(start, end - start)));
-    start = end + 1;
-  }
+  // The ctest options first (-Xcheck:jni and a class path).
+  jace::OptionList options = drl::jacetest::vmOptionsOfTheTest();
   options.push_back(jace::ClassPath("/drl/extra/one"));
   options.push_back(jace::SystemProperty("drl.jace.probe", "gr\xC3\xBC\xC3\x9F"));
   options.push_back(jace::ClassPath("/drl/extra/two.jar"));

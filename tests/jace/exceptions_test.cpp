@@ -30,13 +30,12 @@ namespace drl::jacetest {
 namespace lang = jace::proxy::java::lang;
 using jace::proxy::types::JInt;
 
-// A proxy of a class the class path does not have.
-class NotThere : public virtual lang::Object {
-  JACE_PROXY_DECLARE(NotThere);
-  NotThere() : JACE_OBJECT_BASES {}
-  JInt count() const { return jace::callMethod<JInt>(*this, "count"); }
-};
 JACE_PROXY_DEFINE(NotThere, "drl/lumoratest/NotThere", JACE_OBJECT_BASES);
+NotThere::NotThere() : JACE_OBJECT_BASES {}
+JInt NotThere::count() const {
+  static jace::JMethod<JInt> method("count");
+  return method.invoke(*this);
+}
 
 // A proxy of Lumora with a Java constructor the class does not have.
 class LumoraById : public virtual lang::Object {
@@ -182,18 +181,6 @@ TEST_F(ExceptionTest, AJavaConstructorThatThrowsBuildsNoProxy) {
   EXPECT_EQ(lastCall(), "Lumora.<init>(Anonymous C App)");
   Lumora unnamed;
   EXPECT_EQ(lastCall(), "Lumora.<init>()");
-}
-
-template <typename Body>
-std::string failureText(Body&& body) {
-  try {
-    body();
-  } catch (const JNIException& e) {
-    return e.what();
-  } catch (const std::exception& e) {
-    return std::string("other: ") + e.what();
-  }
-  return "no exception";
 }
 
 TEST_F(ExceptionTest, MissingClassMethodConstructorAndFieldGiveTheirTextsAtEveryCall) {

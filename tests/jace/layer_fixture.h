@@ -4,16 +4,146 @@
 
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <jvmti.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "jace/JNIException.h"
 #include "jace/JNIHelper.h"
 #include "jace/LocalRef.h"
+#include "jace/proxy/java/lang/Object.h"
+#include "jace/proxy/types/JInt.h"
 #include "jace/Utf16.h"
 #include "tests/harness/jvm_env.h"
 
 namespace drl::jacetest {
+
+// A proxy of a class the class path does not have (defined with the exception tests).
+class NotThere : public virtual jace::proxy::java::lang::Object {
+  JACE_PROXY_DECLARE(NotThere);
+  NotThere();
+  // A member like every other: its ID would be kept once found.
+  jace::proxy::types::JInt count() const;
+};
+
+// The text of the JNIException that body throws (another exception's with "other: " before it).
+template <typename Body>
+std::string failureText(Body&& body) {
+  try {
+    body();
+  } catch (const jace::JNIException& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return std::string("other: ") + e.what();
+  }
+  return "no exception";
+}
+
+// Runs body(i) on count new threads that start together; returns when all have ended.
+template <typename Body>
+void onThreads(int count, Body body) {
+  std::mutex mutex;
+  std::condition_variable go;
+  bool started = false;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([&, i] {
+      {
+        std::unique_lock<std::mutex> hold(mutex);
+        go.wait(hold, [&] { return started; });
+      }
+      body(i);
+    });
+  }
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    started = true;
+  }
+  go.notify_all();
+  for (auto& t : threads) t.join();
+}
+
+// The VM's tool interface, with what the counting below needs.
+inline jvmtiEnv* jvmti() {
+  static jvmtiEnv* const env = [] {
+    jvmtiEnv* made = nullptr;
+    if (drl::test::javaVm()->GetEnv(reinterpret_cast<void**>(&made), JVMTI_VERSION_1_2) != JNI_OK) return made;
+    jvmtiCapabilities capabilities{};
+    capabilities.can_tag_objects = 1;  // FollowReferences
+    made->AddCapabilities(&capabilities);
+    return made;
+  }();
+  return env;
+}
+
+// The VM's JNI references of one kind (JVMTI_HEAP_REFERENCE_JNI_GLOBAL or _JNI_LOCAL), counted as
+// the roots they are: every one, the layer's and the VM's own, of every thread. A leak of one per
+// round of a loop shows as the number of rounds.
+inline long jniRoots(jvmtiHeapReferenceKind wanted) {
+  struct Count {
+    jvmtiHeapReferenceKind kind;
+    long found;
+  } count{wanted, 0};
+  jvmtiHeapCallbacks callbacks{};
+  callbacks.heap_reference_callback = [](jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo*, jlong, jlong,
+                                         jlong, jlong*, jlong*, jint, void* user) -> jint {
+    auto* count = static_cast<Count*>(user);
+    if (kind == count->kind) ++count->found;
+    return 0;  // roots only: follow nothing
+  };
+  EXPECT_EQ(jvmti()->FollowReferences(0, nullptr, nullptr, &callbacks, &count), JVMTI_ERROR_NONE);
+  return count.found;
+}
+
+inline long jniGlobalRoots() { return jniRoots(JVMTI_HEAP_REFERENCE_JNI_GLOBAL); }
+inline long jniLocalRoots() { return jniRoots(JVMTI_HEAP_REFERENCE_JNI_LOCAL); }
+
+// While it lives, counts the VM's member lookups (GetMethodID, GetStaticMethodID, GetFieldID,
+// GetStaticFieldID) on every thread, except those on the probe class `skip` that the fixture's own
+// helpers make. Installed through the tool interface's JNI function table.
+class CountedLookups {
+ public:
+  explicit CountedLookups(jclass skip) {
+    skip_.store(skip);
+    count_.store(0);
+    EXPECT_EQ(jvmti()->GetJNIFunctionTable(&original_), JVMTI_ERROR_NONE);
+    real_ = *original_;
+    jniNativeInterface counting = *original_;
+    counting.GetMethodID = counted<&jniNativeInterface::GetMethodID>;
+    counting.GetStaticMethodID = counted<&jniNativeInterface::GetStaticMethodID>;
+    counting.GetFieldID = counted<&jniNativeInterface::GetFieldID>;
+    counting.GetStaticFieldID = counted<&jniNativeInterface::GetStaticFieldID>;
+    EXPECT_EQ(jvmti()->SetJNIFunctionTable(&counting), JVMTI_ERROR_NONE);
+  }
+  ~CountedLookups() {
+    EXPECT_EQ(jvmti()->SetJNIFunctionTable(original_), JVMTI_ERROR_NONE);
+    jvmti()->Deallocate(reinterpret_cast<unsigned char*>(original_));
+  }
+  CountedLookups(const CountedLookups&) = delete;
+  CountedLookups& operator=(const CountedLookups&) = delete;
+
+  int lookups() const { return count_.load(); }
+
+ private:
+  // The VM's own lookup `Lookup`, counted.
+  template <auto Lookup>
+  static auto JNICALL counted(JNIEnv* env, jclass cls, const char* name, const char* signature)
+      -> decltype((std::declval<const jniNativeInterface&>().*Lookup)(env, cls, name, signature)) {
+    if (!real_.IsSameObject(env, cls, skip_.load())) ++count_;
+    return (real_.*Lookup)(env, cls, name, signature);
+  }
+
+  static inline jniNativeInterface real_{};
+  static inline std::atomic<jclass> skip_{nullptr};
+  static inline std::atomic<int> count_{0};
+  jniNativeInterface* original_ = nullptr;
+};
 
 class LayerTest : public ::testing::Test {
  protected:

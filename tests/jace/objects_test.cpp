@@ -268,30 +268,6 @@ TEST_F(ObjectsTest, ClassObjectsKeepOneGlobalReference) {
   EXPECT_EQ(jace::helper::getFactory("com.dralo.lumora.Servo"), &Servo::enlister);
 }
 
-// Runs body on count new threads that start together; returns when all have ended.
-template <typename Body>
-void onThreads(int count, Body body) {
-  std::mutex mutex;
-  std::condition_variable go;
-  bool started = false;
-  std::vector<std::thread> threads;
-  for (int i = 0; i < count; ++i) {
-    threads.emplace_back([&, i] {
-      {
-        std::unique_lock<std::mutex> hold(mutex);
-        go.wait(hold, [&] { return started; });
-      }
-      body(i);
-    });
-  }
-  {
-    std::lock_guard<std::mutex> hold(mutex);
-    started = true;
-  }
-  go.notify_all();
-  for (auto& t : threads) t.join();
-}
-
 TEST_F(ObjectsTest, ThreadsCallingFromCAreAttachedAndDetachedAgain) {
   Pod pod = made<Pod>("com.dralo.lumora.Pod");
   jace::LocalRef bolvi(env, make("com.dralo.lumora.Bolvi"));

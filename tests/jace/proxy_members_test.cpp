@@ -64,6 +64,9 @@ class MembersTest : public LayerTest {
     return std::to_string(word);
   }
 
+  // Runs one case and checks its result and the call the Java side saw.
+  void check(const MemberCase& c);
+
   void prepare(const MemberCase& c) {
     std::string result = c.result;
     if (result.rfind("O:", 0) == 0) {
@@ -1302,27 +1305,38 @@ const std::vector<MemberCase>& cases() {
   return all;
 }
 
+void MembersTest::check(const MemberCase& c) {
+  SCOPED_TRACE(c.member);
+  reset();
+  prepare(c);
+  std::string got;
+  try {
+    got = c.run(*this);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+    return;
+  }
+  EXPECT_EQ(got, expected(c));
+  if (c.call[0] == '\0') {
+    EXPECT_EQ(callCount(), 0);
+  } else {
+    EXPECT_EQ(callCount(), 1);
+    EXPECT_EQ(lastCall(), c.call);
+  }
+}
+
 TEST_F(MembersTest, EveryMemberReachesItsJavaMemberAndReturnsItsResult) {
   ASSERT_EQ(cases().size(), 208u);
-  for (const MemberCase& c : cases()) {
-    SCOPED_TRACE(c.member);
-    reset();
-    prepare(c);
-    std::string got;
-    try {
-      got = c.run(*this);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    EXPECT_EQ(got, expected(c));
-    if (c.call[0] == '\0') {
-      EXPECT_EQ(callCount(), 0);
-    } else {
-      EXPECT_EQ(callCount(), 1);
-      EXPECT_EQ(lastCall(), c.call);
-    }
-  }
+  for (const MemberCase& c : cases()) check(c);
+}
+
+// Each member keeps the ID of its own Java member: a second round through the table, with every ID
+// found in the first, reaches every member as before without asking the VM once.
+TEST_F(MembersTest, EveryMemberKeepsItsOwnIdAfterItsFirstCall) {
+  for (const MemberCase& c : cases()) check(c);
+  CountedLookups counted(probe());
+  for (const MemberCase& c : cases()) check(c);
+  EXPECT_EQ(counted.lookups(), 0);
 }
 
 }  // namespace

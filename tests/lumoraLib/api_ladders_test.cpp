@@ -446,4 +446,50 @@ TEST_F(Threads, ManyCallsFromOneThreadLeaveNothingBehind) {
   EXPECT_EQ(threadsBefore, javaThreadCount());
 }
 
+// The proxies of a call hold local references of the calling thread (a thread attached from C never
+// returns to Java, so only they delete them). Every road through the frame, failures and results
+// that are null included, many times on such a thread, leaves the thread's local references and
+// the VM's global ones as they were.
+TEST_F(Threads, EveryRoadThroughTheFrameLeavesNoReferenceBehind) {
+  give(kPod);
+  give(kBolvi);
+  give(kConnection);
+  giveObject("Pod.getSensor", "com.dralo.lumora.Sensor");
+  failWith("Pod.getDigout", "java.lang.IndexOutOfBoundsException", "no digout");
+  failWith("Pod.pause", "drl.lumoratest.VanishedPodException", "vanished");
+  failWith("Bolvi.getPod", "java.lang.ArrayIndexOutOfBoundsException", "no pod");
+  failWith("MorvekConnection.connect", "java.net.UnknownHostException", "nowhere");
+  setNullText("Pod.getName");
+  const std::vector<std::pair<int, std::function<int()>>> calls = {
+      {0, [] { int v; return drlSensor_getValue(6, 1, &v); }},
+      {2012, [] { int v; return drlDigout_getValue(6, 1, &v); }},
+      {1015, [] { return drlPod_pause(6); }},
+      {2011, [] { int v; return drlBolvi_getPod(8, 3, &v); }},
+      {2003, [] { return drlMorvekConnection_connect(5); }},
+      {0, [] { char text[8]; return drlPod_getName(6, text, sizeof text, nullptr); }},
+      {2008, [] { int length; return drlBolvi_getName(8, nullptr, 0, &length); }},
+      {0, [] { return drlPod_runQuickScriptEx(6, "one", "two", nullptr); }},
+      {0, [] { int v; return drlLumora_getBolviByName("nobody", &v); }},
+      {0, [] { int v; return drlPod_getBolvi(6, &v); }},
+  };
+  long locals[2] = {-1, -1};
+  long globals[2] = {-1, -1};
+  int wrong = 0;
+  std::thread([&] {
+    auto round = [&] {
+      for (const auto& call : calls) wrong += call.second() == call.first ? 0 : 1;
+    };
+    for (int i = 0; i < 20; ++i) round();
+    locals[0] = drl::jacetest::jniLocalRoots();
+    globals[0] = drl::jacetest::jniGlobalRoots();
+    for (int i = 0; i < 1000; ++i) round();
+    locals[1] = drl::jacetest::jniLocalRoots();
+    globals[1] = drl::jacetest::jniGlobalRoots();
+  }).join();
+  EXPECT_EQ(0, wrong);
+  EXPECT_EQ(locals[1], locals[0]) << "JNI local references after 1000 rounds";
+  // A reference left per call would add 1000 or more; the VM's compilers keep a few of their own.
+  EXPECT_LT(globals[1] - globals[0], 50) << "JNI global references after 1000 rounds";
+}
+
 }  // namespace

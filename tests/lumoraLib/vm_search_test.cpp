@@ -199,18 +199,45 @@ TEST(LinuxSearch, NothingFoundWritesTheThreeLinesEachTime) {
 
 TEST(LinuxSearch, ArchitectureLayouts) {
 #if defined(__x86_64__)
-  EXPECT_EQ((std::vector<std::string>{"lib/server/libjvm.so", "jre/lib/amd64/server/libjvm.so"}),
+  EXPECT_EQ((std::vector<std::string>{"lib/server/libjvm.so", "jre/lib/amd64/server/libjvm.so",
+                                      "lib/amd64/server/libjvm.so"}),
             linuxVmLibSubpaths());
-  // An old 64-bit JRE layout is accepted too, after the current one.
-  TempTree tree;
-  tree.file("old/jre/lib/amd64/server/libjvm.so");
-  tree.file("old/jre/lib/i386/client/libjvm.so");
-  std::string lines;
-  EXPECT_EQ(tree.path("old") + "/jre/lib/amd64/server/libjvm.so",
-            linuxSearch(tree, tree.path("old").c_str(), nullptr, &lines));
-  tree.file("old/lib/server/libjvm.so");
-  EXPECT_EQ(tree.path("old") + "/lib/server/libjvm.so",
-            linuxSearch(tree, tree.path("old").c_str(), nullptr, &lines));
+  // Each layout alone is found, by JAVA_HOME and by the scan; where a home holds several, the
+  // earlier one of the list wins. The 32-bit library is never taken.
+  struct Layout {
+    const char* what;
+    std::vector<const char*> libraries;  // below the home
+    const char* found;
+  };
+  const Layout layouts[] = {
+      {"current JDK", {"lib/server/libjvm.so"}, "lib/server/libjvm.so"},
+      {"Java 8 JDK", {"jre/lib/amd64/server/libjvm.so", "jre/lib/i386/client/libjvm.so"},
+       "jre/lib/amd64/server/libjvm.so"},
+      {"standalone Java 8 runtime", {"lib/amd64/server/libjvm.so"}, "lib/amd64/server/libjvm.so"},
+      {"runtime inside a JDK's home", {"lib/amd64/server/libjvm.so", "jre/lib/amd64/server/libjvm.so"},
+       "jre/lib/amd64/server/libjvm.so"},
+      {"all three", {"lib/amd64/server/libjvm.so", "jre/lib/amd64/server/libjvm.so", "lib/server/libjvm.so"},
+       "lib/server/libjvm.so"},
+      {"32-bit only", {"jre/lib/i386/client/libjvm.so", "lib/i386/server/libjvm.so"}, nullptr},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    TempTree tree;
+    for (const char* library : layout.libraries) {
+      tree.file(std::string("jh/") + library);
+      tree.file(std::string("usr/java/jre1.8.0_202/") + library);
+    }
+    std::string lines;
+    const std::string byJavaHome = linuxSearch(tree, tree.path("jh").c_str(), nullptr, &lines);
+    const std::string byScan = linuxSearch(tree, nullptr, nullptr, &lines);
+    if (layout.found == nullptr) {
+      EXPECT_EQ("", byJavaHome);
+      EXPECT_EQ("", byScan);
+    } else {
+      EXPECT_EQ(tree.path("jh") + "/" + layout.found, byJavaHome);
+      EXPECT_EQ(tree.path("usr/java") + "/jre1.8.0_202/" + layout.found, byScan);
+    }
+  }
 #elif defined(__i386__)
   EXPECT_EQ((std::vector<std::string>{"jre/lib/i386/client/libjvm.so"}), linuxVmLibSubpaths());
 #endif

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,12 +33,19 @@ int rootConstructions(const std::string& calls) {
 }
 
 // The library lock was released by the failed start: another thread can take it (a recursive
-// lock would not show a leak on the thread that took it).
+// lock would not show a leak on the thread that took it). A lock left held would keep that
+// thread waiting for good: it is given a bound far beyond what a free lock takes, then the test
+// says why instead of waiting for the run's time-out (the thread is left to the process's end).
 void expectLockFree() {
-  int result = -1;
-  std::thread other([&] { result = drlLib_addJvmOption("-Ddrl.capi.after=1"); });
-  other.join();
-  EXPECT_EQ(0, result);
+  auto result = std::make_shared<std::promise<int>>();
+  std::future<int> done = result->get_future();
+  std::thread([result] { result->set_value(drlLib_addJvmOption("-Ddrl.capi.after=1")); }).detach();
+  if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "another thread cannot take the library lock after the failed start: a holder did not "
+                     "release it on its exception path";
+    return;
+  }
+  EXPECT_EQ(0, done.get());
 }
 
 TEST(Start, ThroughSetJvmWithTheCollectedConfiguration) {

@@ -30,8 +30,8 @@ class JPrimitive : public JValue {
   C get() const { return getJavaJniValue().*Traits::member; }
 
   static const JClass* staticGetJavaJniClass() {
-    static JClassImpl javaClass(Traits::name, Traits::type);
-    return &javaClass;
+    static PermanentClass javaClass(Traits::name, Traits::type);
+    return &javaClass.get();
   }
   const JClass* getJavaJniClass() const override { return staticGetJavaJniClass(); }
 };

@@ -6,8 +6,8 @@ namespace proxy {
 namespace types {
 
 const JClass* JVoid::staticGetJavaJniClass() {
-  static JClassImpl javaClass("void", "V");
-  return &javaClass;
+  static PermanentClass javaClass("void", "V");
+  return &javaClass.get();
 }
 
 }  // namespace types
