@@ -21,7 +21,6 @@
 #include <mutex>
 #include <vector>
 
-#include "bolvi/linux_driver/timevalSubtract.h"
 #include "camera/BayerToRgb24.h"
 #include "camera/Cam.h"
 #include "camera/CamRefCount.h"
@@ -29,6 +28,7 @@
 #include "support/DrlFatalException.h"
 #include "support/drl_helpers.h"
 #include "support/drl_log.h"
+#include "support/timevalSubtract.h"
 
 namespace {
 

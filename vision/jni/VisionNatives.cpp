@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "camera/JavaExceptions.h"
+#include "support/CriticalArray.h"
+#include "support/JavaExceptions.h"
+#include "support/LocalRef.h"
 #include "vision/cognit_pipeline.h"
 #include "vision/keyed_transform.h"
 #include "vision/measure.h"
