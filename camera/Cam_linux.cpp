@@ -34,8 +34,6 @@ namespace {
 
 constexpr uint32_t kWidth = 352;
 constexpr uint32_t kHeight = 288;
-// VIDEO_CAPTURE or STREAMING.
-constexpr uint32_t kAcceptedCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
 constexpr char kDriverPrefix[] = "sn9c10";
 constexpr int kFrameWaitMs = 500;
 constexpr int kStartLooks = 501;
@@ -103,6 +101,29 @@ void copyName(char* dst, size_t dstSize, const uint8_t (&src)[N]) {
   memcpy(dst, src, n);
 }
 
+// What the node itself is. A device with several nodes (capture beside output or metadata) reports
+// its whole set in `capabilities` on every node; `device_caps` holds the node's own bits whenever
+// DEVICE_CAPS says it is there. Older kernels have only `capabilities`, the node's own.
+uint32_t nodeCaps(const v4l2_capability& cap) {
+  return (cap.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? cap.device_caps : cap.capabilities;
+}
+
+// Field orders whose buffers hold the whole frame, rows in order (interleaved fields are rows of
+// the frame too): the Bayer conversion can take them. One field per buffer, or the fields one
+// after the other, it cannot.
+bool wholeFrameRows(uint32_t field) {
+  switch (field) {
+    case V4L2_FIELD_ANY:
+    case V4L2_FIELD_NONE:
+    case V4L2_FIELD_INTERLACED:
+    case V4L2_FIELD_INTERLACED_TB:
+    case V4L2_FIELD_INTERLACED_BT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 v4l2_buffer captureBuffer(uint32_t index) {
   v4l2_buffer b;
   memset(&b, 0, sizeof b);
@@ -157,7 +178,8 @@ int Cam::openDevice() {
 int Cam::checkDriver() {
   v4l2_capability cap;
   memset(&cap, 0, sizeof cap);
-  if (drl::v4l2::request(fd_, VIDIOC_QUERYCAP, &cap) < 0 || (cap.capabilities & kAcceptedCaps) == 0) {
+  // Only a single-planar capture node will do: an output, metadata or multi-planar node is refused.
+  if (drl::v4l2::request(fd_, VIDIOC_QUERYCAP, &cap) < 0 || (nodeCaps(cap) & V4L2_CAP_VIDEO_CAPTURE) == 0) {
     state_.setState(CAMSTATE_FAILED, CAMFLAG_UNSUPPORTED);
     return -ENOTSUP;
   }
@@ -188,8 +210,9 @@ int Cam::resetCrop() {
 }
 
 // The driver adjusts what it cannot take instead of failing, so the format is read back and
-// refused unless the conversion can use it: BA81, even non-zero sizes, rows without padding, and
-// an image of at least width x height bytes.
+// refused unless the conversion can use it: BA81, even non-zero sizes, rows without padding, whole
+// frames in row order (an interlaced input stays interlaced whatever is asked), and an image of at
+// least width x height bytes.
 int Cam::setCaptureFormat() {
   v4l2_format f;
   memset(&f, 0, sizeof f);
@@ -210,6 +233,7 @@ int Cam::setCaptureFormat() {
   const uint64_t samples = static_cast<uint64_t>(p.width) * p.height;
   if (p.pixelformat != V4L2_PIX_FMT_SBGGR8 || p.width == 0 || p.height == 0 ||
       (p.width & 1) != 0 || (p.height & 1) != 0 || (p.bytesperline != 0 && p.bytesperline != p.width) ||
+      !wholeFrameRows(p.field) ||
       samples * 3 > static_cast<uint64_t>(INT_MAX) || p.sizeimage < samples ||
       p.sizeimage > static_cast<uint32_t>(INT_MAX)) {
     return -EINVAL;
@@ -287,13 +311,14 @@ int Cam::closeDevice() {
 }
 
 // Under the state lock, so that a probe from a Java thread never meets a descriptor that
-// shutdown is closing (or that the system has already given to someone else).
+// shutdown is closing (or that the system has already given to someone else). Only ENODEV means
+// the device went away: a node without video inputs (an output or metadata node) answers ENOTTY,
+// and any other answer comes from a driver that is still there.
 int Cam::probeDevice() {
   std::lock_guard<CamState> guard(state_);
   if (fd_ < 0) return -ENODEV;
   int input = 0;
-  int r = drl::v4l2::request(fd_, VIDIOC_G_INPUT, &input);
-  return r < 0 ? r : 0;
+  return drl::v4l2::request(fd_, VIDIOC_G_INPUT, &input) == -ENODEV ? -ENODEV : 0;
 }
 
 void Cam::shutdown() {

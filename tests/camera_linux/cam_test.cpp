@@ -56,6 +56,12 @@ class CamTest : public CamSimTest {
     for (CamProperty* r : p) out.push_back(*r);
     return out;
   }
+  static bool uniform(const std::vector<uint8_t>& rgb, uint8_t value) {
+    for (uint8_t b : rgb) {
+      if (b != value) return false;
+    }
+    return true;
+  }
 };
 
 TEST_F(CamTest, DriverAndCapabilityTable) {
@@ -68,11 +74,14 @@ TEST_F(CamTest, DriverAndCapabilityTable) {
   } cases[] = {
       {"sn9c102", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, 0, true},
       {"sn9c10", V4L2_CAP_VIDEO_CAPTURE, false, 0, true},
-      {"sn9c10x-long", V4L2_CAP_STREAMING, false, 0, true},
+      {"sn9c10x-long", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, 0, true},
       {"sn9c1", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, -ENOTSUP, true},
       {"gspca_sn9c20x", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, -ENOTSUP, true},
       {"SN9C102", V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING, false, -ENOTSUP, true},
+      // Streaming alone is no capture node.
+      {"sn9c102", V4L2_CAP_STREAMING, false, -ENOTSUP, false},
       {"sn9c102", V4L2_CAP_VIDEO_OUTPUT, false, -ENOTSUP, false},
+      {"sn9c102", V4L2_CAP_VIDEO_CAPTURE_MPLANE | V4L2_CAP_STREAMING, false, -ENOTSUP, false},
       {"sn9c102", V4L2_CAP_VIDEO_CAPTURE, true, -ENOTSUP, false},
   };
   for (const Case& c : cases) {
@@ -82,13 +91,54 @@ TEST_F(CamTest, DriverAndCapabilityTable) {
     config.queryCapFails = c.queryFails;
     config.card = std::string("Card of ") + c.driver;
     CamPtr cam = open(plug(config));
-    EXPECT_EQ(cam->getHealthCode(), c.health) << c.driver;
+    EXPECT_EQ(cam->getHealthCode(), c.health) << c.driver << " " << c.caps;
     EXPECT_EQ(std::string(cam->getDescrip()), c.named ? config.card : "") << c.driver;
     int size = 0;
     EXPECT_EQ(cam->getImageSize(&size), c.health == 0 ? 0 : c.health);
     if (c.health == 0) {
       EXPECT_EQ(size, kRgb);
     }
+  }
+}
+
+// On every node of a device with several, `capabilities` is the whole device's set (it claims
+// capture on the output node too); what a node is, device_caps says.
+TEST_F(CamTest, ANodeIsWhatItsDeviceCapsSay) {
+  CameraConfig old;
+  old.reportsDeviceCaps = false;
+  CameraConfig oldOutput = outputNode(old);
+  oldOutput.reportsDeviceCaps = false;
+  struct Case {
+    const char* what;
+    std::vector<CameraConfig> device;
+    size_t node;
+    int health;
+  } cases[] = {
+      {"capture node beside an output node", {CameraConfig(), outputNode()}, 0, 0},
+      {"output node beside a capture node", {CameraConfig(), outputNode()}, 1, -ENOTSUP},
+      {"metadata node beside a capture node", {CameraConfig(), metadataNode()}, 1, -ENOTSUP},
+      {"capture node, kernel without device_caps", {old}, 0, 0},
+      {"output node, kernel without device_caps", {old, oldOutput}, 1, -ENOTSUP},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> ids = sim().plugDevice(c.device);
+    CamPtr cam = open(ids[c.node]);
+    EXPECT_EQ(cam->getHealthCode(), c.health) << c.what;
+    // A node without video inputs answers the presence probe with ENOTTY: it is still there.
+    EXPECT_FALSE(cam->isGhost()) << c.what;
+    EXPECT_EQ(cam->getHealthCode(), c.health) << c.what;
+    EXPECT_EQ(sim().ioctlCount(ids[c.node], VIDIOC_REQBUFS), c.health == 0 ? 1 : 0) << c.what;
+  }
+}
+
+// Only ENODEV says the device went away; whatever else the presence probe meets, a driver answered.
+TEST_F(CamTest, OnlyARemovalErrorMakesAGhost) {
+  for (int error : {ENOTTY, EIO, EINVAL, EBUSY, EPERM, ENODEV}) {
+    int id = plug();
+    CamPtr cam = open(id);
+    sim().failIoctl(id, VIDIOC_G_INPUT, error);
+    EXPECT_EQ(cam->isGhost(), error == ENODEV) << error;
+    EXPECT_EQ(cam->getHealthCode(), error == ENODEV ? -ENODEV : 0) << error;
   }
 }
 
@@ -139,6 +189,37 @@ TEST_F(CamTest, FormatNegotiationTakesWhatConvertsAndRefusesTheRest) {
     EXPECT_EQ(w, c.width) << c.what;
     EXPECT_EQ(h, c.height) << c.what;
     EXPECT_EQ(size, c.width * c.height * 3) << c.what;
+  }
+}
+
+// An interlaced input stays interlaced whatever is asked: its buffers still hold whole frames
+// in row order. Field orders that do not (one field a buffer, one field after the other) are
+// refused.
+TEST_F(CamTest, FieldOrders) {
+  struct Case {
+    std::vector<uint32_t> fields;
+    int health;
+  } cases[] = {
+      {{V4L2_FIELD_NONE}, 0},
+      {{V4L2_FIELD_INTERLACED}, 0},
+      {{V4L2_FIELD_INTERLACED_BT}, 0},
+      {{V4L2_FIELD_SEQ_TB}, -ENXIO},
+      {{V4L2_FIELD_ALTERNATE}, -ENXIO},
+      {{V4L2_FIELD_TOP}, -ENXIO},
+  };
+  for (const Case& c : cases) {
+    CameraConfig config;
+    config.fields = c.fields;
+    int id = plug(config);
+    CamPtr cam = open(id);
+    EXPECT_EQ(cam->getHealthCode(), c.health) << c.fields[0];
+    if (c.health != 0) continue;
+    ASSERT_EQ(cam->enableCapture(), 0);
+    EXPECT_EQ(nextFrame(*cam, id, 1), 2) << c.fields[0];
+    std::vector<uint8_t> rgb(kRgb);
+    int got = 0;
+    ASSERT_EQ(cam->getImage(0, rgb.data(), kRgb, &got), 0);
+    EXPECT_TRUE(uniform(rgb, 1)) << c.fields[0];
   }
 }
 
@@ -222,6 +303,36 @@ TEST_F(CamTest, PropertiesAreClampedBeforeTheyAreSent) {
   EXPECT_EQ(cam->getBandwidth(&bw), 0);
   EXPECT_EQ(bw, 8);
   EXPECT_EQ(cam->showPropPanel(), -ENOSYS);
+}
+
+// The measured driver's own controls: no gamma or exposure, and a gain the hardware owns while
+// autogain is on (inactive and volatile: reads drift, a write comes back with another value).
+TEST_F(CamTest, ADriversOwnControlsAndAVolatileGain) {
+  CameraConfig config;
+  config.controls = virtualDriverControls();
+  int id = plug(config);
+  CamPtr cam = open(id);
+  std::vector<CamProperty> p = props(*cam);
+  const int types[] = {1, 2, 4, 3, 10, 11, 18, 19};
+  ASSERT_EQ(p.size(), sizeof types / sizeof types[0]);
+  for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i].type, types[i]) << i;
+  EXPECT_EQ(p[5].value, 13);  // what the hardware reported at open
+  EXPECT_EQ(cam->setProperty(CAMPROPTYPE_GAMMA, 3), -EINVAL);
+  EXPECT_EQ(cam->setProperty(CAMPROPTYPE_EXPOSURE, 3), -EINVAL);
+
+  ASSERT_EQ(cam->setProperty(CAMPROPTYPE_GAIN, 50), 0);
+  EXPECT_EQ(props(*cam)[5].value, 16);  // the value the device wrote back, not the one sent
+  EXPECT_EQ(sim().controlValue(id, V4L2_CID_GAIN), 16);
+  int now = 0;
+  ASSERT_EQ(cam->getProperty(CAMPROPTYPE_GAIN, &now), 0);
+  EXPECT_EQ(now, 22);
+  EXPECT_EQ(props(*cam)[5].value, 22);
+
+  ASSERT_EQ(cam->setProperty(CAMPROPTYPE_AUTOGAIN, 0), 0);
+  ASSERT_EQ(cam->setProperty(CAMPROPTYPE_GAIN, 50), 0);
+  EXPECT_EQ(props(*cam)[5].value, 50);
+  ASSERT_EQ(cam->getProperty(CAMPROPTYPE_GAIN, &now), 0);
+  EXPECT_EQ(now, 50);
 }
 
 TEST_F(CamTest, BufferGrants) {
@@ -346,7 +457,7 @@ TEST_F(CamTest, CaptureFaultsWhileTheDeviceAnswersAreCaptureErrors) {
 TEST_F(CamTest, AThreadThatFailsAtOnceIsReportedByEnable) {
   int id = plug();
   CamPtr cam = open(id);
-  sim().failIoctl(id, VIDIOC_G_INPUT, EIO);
+  sim().failIoctl(id, VIDIOC_G_INPUT, ENODEV);
   EXPECT_EQ(cam->enableCapture(), -ENODEV);
 }
 
