@@ -54,7 +54,8 @@ class Cam {
   int getBandwidth(int* out);
 
   // Waits until a frame with another number than mod is readable (0), for at most ms
-  // milliseconds (-ETIMEDOUT); -EPIPE when the camera is not capturing.
+  // milliseconds (-ETIMEDOUT; ms < 0: without limit); -EPIPE when the camera is not capturing or
+  // stops meanwhile.
   int waitForImage(int mod, int ms);
   // The number of the frame a read would now return.
   int getImageMod(int* out);
@@ -74,6 +75,16 @@ class Cam {
   // The device's own name.
   const char* getDescrip();
   bool isGhost();
+
+  // Seams for tests (Linux body). The number of the newest frame: the next one is numbered
+  // value + 1, and the one after 4294967295 is 1.
+  void setFrameCounter(uint32_t value);
+  // How often a waitForImage has gone to sleep on the frame signal. Read as n, the n-th sleeper
+  // is asleep unless something has woken it since (it holds the frame lock until it sleeps).
+  uint64_t frameSleeps();
+  // Called by enableCapture before each look at whether its new capture thread has started;
+  // none by default.
+  static void setStartLookHook(void (*hook)());
 
  private:
   // One copy of a captured raw frame.
@@ -134,8 +145,11 @@ class Cam {
   int nextWriteSlot_ = 0;
   int lastWrittenSlot_ = 0;
   uint32_t frameCounter_ = 1;
+  uint64_t frameSleeps_ = 0;
   pthread_t captureThread_{};
   bool hasCaptureThread_ = false;
+  // Counts the capture threads created: an enable waits for its own thread only.
+  uint64_t captureGeneration_ = 0;
   // Held by whoever takes the capture thread and joins it (disable, shutdown) until it has
   // ended, and by enableCapture while it starts one: no second thread beside one still ending,
   // and no close while one is still in the device. Taken before any other camera lock.

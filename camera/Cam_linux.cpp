@@ -16,12 +16,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "bolvi/linux_driver/timevalSubtract.h"
 #include "camera/BayerToRgb24.h"
 #include "camera/Cam.h"
 #include "camera/CamRefCount.h"
@@ -29,13 +29,12 @@
 #include "support/DrlFatalException.h"
 #include "support/drl_helpers.h"
 #include "support/drl_log.h"
+#include "support/timevalSubtract.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 352;
 constexpr uint32_t kHeight = 288;
-// VIDEO_CAPTURE or STREAMING.
-constexpr uint32_t kAcceptedCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
 constexpr char kDriverPrefix[] = "sn9c10";
 constexpr int kFrameWaitMs = 500;
 constexpr int kStartLooks = 501;
@@ -103,6 +102,32 @@ void copyName(char* dst, size_t dstSize, const uint8_t (&src)[N]) {
   memcpy(dst, src, n);
 }
 
+// What the node itself is. A device with several nodes (capture beside output or metadata) reports
+// its whole set in `capabilities` on every node; `device_caps` holds the node's own bits whenever
+// DEVICE_CAPS says it is there. Older kernels have only `capabilities`, the node's own.
+uint32_t nodeCaps(const v4l2_capability& cap) {
+  return (cap.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? cap.device_caps : cap.capabilities;
+}
+
+// Field orders whose buffers hold the whole frame, rows in order (interleaved fields are rows of
+// the frame too): the Bayer conversion can take them. One field per buffer, or the fields one
+// after the other, it cannot.
+bool wholeFrameRows(uint32_t field) {
+  switch (field) {
+    case V4L2_FIELD_ANY:
+    case V4L2_FIELD_NONE:
+    case V4L2_FIELD_INTERLACED:
+    case V4L2_FIELD_INTERLACED_TB:
+    case V4L2_FIELD_INTERLACED_BT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Called before each of enableCapture's looks at its new thread; tests hold the caller there.
+std::atomic<void (*)()> gStartLookHook{nullptr};
+
 v4l2_buffer captureBuffer(uint32_t index) {
   v4l2_buffer b;
   memset(&b, 0, sizeof b);
@@ -116,6 +141,15 @@ void sleepMs(int ms) {
   struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
+}
+
+// Whole milliseconds (rounded up) from now to the wall-clock deadline; negative once it passed.
+int msUntil(const struct timeval& deadline) {
+  struct timeval end = deadline, now, left;
+  gettimeofday(&now, nullptr);
+  if (!timevalSubtract(&end, &now, &left)) return -1;
+  const long long total = static_cast<long long>(left.tv_sec) * 1000 + (left.tv_usec + 999) / 1000;
+  return static_cast<int>(std::min<long long>(total, INT_MAX));
 }
 
 }  // namespace
@@ -157,7 +191,8 @@ int Cam::openDevice() {
 int Cam::checkDriver() {
   v4l2_capability cap;
   memset(&cap, 0, sizeof cap);
-  if (drl::v4l2::request(fd_, VIDIOC_QUERYCAP, &cap) < 0 || (cap.capabilities & kAcceptedCaps) == 0) {
+  // Only a single-planar capture node will do: an output, metadata or multi-planar node is refused.
+  if (drl::v4l2::request(fd_, VIDIOC_QUERYCAP, &cap) < 0 || (nodeCaps(cap) & V4L2_CAP_VIDEO_CAPTURE) == 0) {
     state_.setState(CAMSTATE_FAILED, CAMFLAG_UNSUPPORTED);
     return -ENOTSUP;
   }
@@ -188,8 +223,9 @@ int Cam::resetCrop() {
 }
 
 // The driver adjusts what it cannot take instead of failing, so the format is read back and
-// refused unless the conversion can use it: BA81, even non-zero sizes, rows without padding, and
-// an image of at least width x height bytes.
+// refused unless the conversion can use it: BA81, even non-zero sizes, rows without padding, whole
+// frames in row order (an interlaced input stays interlaced whatever is asked), and an image of at
+// least width x height bytes.
 int Cam::setCaptureFormat() {
   v4l2_format f;
   memset(&f, 0, sizeof f);
@@ -210,6 +246,7 @@ int Cam::setCaptureFormat() {
   const uint64_t samples = static_cast<uint64_t>(p.width) * p.height;
   if (p.pixelformat != V4L2_PIX_FMT_SBGGR8 || p.width == 0 || p.height == 0 ||
       (p.width & 1) != 0 || (p.height & 1) != 0 || (p.bytesperline != 0 && p.bytesperline != p.width) ||
+      !wholeFrameRows(p.field) ||
       samples * 3 > static_cast<uint64_t>(INT_MAX) || p.sizeimage < samples ||
       p.sizeimage > static_cast<uint32_t>(INT_MAX)) {
     return -EINVAL;
@@ -287,13 +324,14 @@ int Cam::closeDevice() {
 }
 
 // Under the state lock, so that a probe from a Java thread never meets a descriptor that
-// shutdown is closing (or that the system has already given to someone else).
+// shutdown is closing (or that the system has already given to someone else). Only ENODEV means
+// the device went away: a node without video inputs (an output or metadata node) answers ENOTTY,
+// and any other answer comes from a driver that is still there.
 int Cam::probeDevice() {
   std::lock_guard<CamState> guard(state_);
   if (fd_ < 0) return -ENODEV;
   int input = 0;
-  int r = drl::v4l2::request(fd_, VIDIOC_G_INPUT, &input);
-  return r < 0 ? r : 0;
+  return drl::v4l2::request(fd_, VIDIOC_G_INPUT, &input) == -ENODEV ? -ENODEV : 0;
 }
 
 void Cam::shutdown() {
@@ -412,6 +450,7 @@ int Cam::streamOff() {
 }
 
 int Cam::enableCapture() {
+  uint64_t mine = 0;
   {
     std::lock_guard<std::mutex> joining(joinLock_);
     std::lock_guard<CamState> guard(state_);
@@ -431,19 +470,33 @@ int Cam::enableCapture() {
       throw DrlFatalException("Cam::startMgrThread", "Failed to create thread.", e);
     }
     hasCaptureThread_ = true;
+    mine = ++captureGeneration_;
   }
+  // The wait is over once the thread has moved the state (running, or failed at once: its failure
+  // is then the health code), and also once a disable or shutdown no longer wants this capture
+  // or another enable has started a thread of its own: a disable that lands between the thread's
+  // start and a look leaves the state at ready, and waiting on would fail a healthy camera.
+  const auto settled = [this, mine] {
+    return state_.getState() != CAMSTATE_READY || !running_ || !hasCaptureThread_ ||
+           captureGeneration_ != mine;
+  };
   for (int look = 0; look < kStartLooks; ++look) {
-    // A thread that failed at once has moved the state too: its failure is the health code.
-    if (state_.getState() != CAMSTATE_READY) return state_.getHealthCode();
+    if (void (*hook)() = gStartLookHook.load()) hook();
+    {
+      std::lock_guard<CamState> guard(state_);
+      if (settled()) return state_.getHealthCode();
+    }
     sleepMs(10);
   }
   std::lock_guard<CamState> guard(state_);
-  if (state_.getState() != CAMSTATE_READY) return state_.getHealthCode();
+  if (settled()) return state_.getHealthCode();
   running_ = false;
   streamOff();
   state_.setState(CAMSTATE_FAILED, CAMFLAG_START_FAILED);
   return -ETIMEDOUT;
 }
+
+void Cam::setStartLookHook(void (*hook)()) { gStartLookHook.store(hook); }
 
 int Cam::disableCapture() {
   std::lock_guard<std::mutex> joining(joinLock_);
@@ -521,11 +574,13 @@ void Cam::mgrThread() {
       if (!running_) return;
     }
   } catch (const DrlFatalException& e) {
-    drl_log("Cam worker thread encountered exception:");
-    drl_log(" %s : %s : %d ", e.who(), e.what(), static_cast<int32_t>(e.why()));
+    if (g_logLevel >= 0) {
+      drl_log("Cam worker thread encountered exception:");
+      drl_log(" %s : %s : %d ", e.who(), e.what(), static_cast<int32_t>(e.why()));
+    }
     state_.setState(CAMSTATE_FAILED, CAMFLAG_THREAD_FAILED);
   } catch (...) {
-    drl_log("Cam worker thread encountered unknown exception:");
+    if (g_logLevel >= 0) drl_log("Cam worker thread encountered unknown exception:");
     state_.setState(CAMSTATE_FAILED, CAMFLAG_THREAD_FAILED);
   }
   wakeWaiters();
@@ -542,11 +597,8 @@ int Cam::waitForFrame(const struct timeval* deadline) {
     if (probeDevice() < 0) return -ENODEV;
     int ms = -1;
     if (deadline != nullptr) {
-      struct timeval end = *deadline, now, left;
-      gettimeofday(&now, nullptr);
-      if (!timevalSubtract(&end, &now, &left)) return -ETIMEDOUT;
-      const long long total = static_cast<long long>(left.tv_sec) * 1000 + (left.tv_usec + 999) / 1000;
-      ms = static_cast<int>(std::min<long long>(total, INT_MAX));
+      ms = msUntil(*deadline);
+      if (ms < 0) return -ETIMEDOUT;
     }
     int r = drl::v4l2::waitReadable(fd_, ms);
     if (r != -EINTR) return r;
@@ -555,7 +607,8 @@ int Cam::waitForFrame(const struct timeval* deadline) {
 
 // 0 with a frame taken (or none after all), 1 when the older slot is still being read and the
 // frame stays queued in the driver, or the failure. The newest frame is never overwritten: a
-// reader would then fall back to the older one and see the frame numbers go backwards.
+// reader would then fall back to the older one and see the frame numbers go backwards. A buffer
+// the driver flags as bad goes straight back to it, unread and unnumbered.
 int Cam::fetchDriverData() {
   int slot;
   {
@@ -567,23 +620,26 @@ int Cam::fetchDriverData() {
   FrameSlot& s = slots_[slot];
   v4l2_buffer b = captureBuffer(0);
   int r = drl::v4l2::request(fd_, VIDIOC_DQBUF, &b);
-  if (r == 0) {
-    if (b.index >= 2) {
-      r = -EIO;  // only buffers 0 and 1 are ever queued
-    } else {
-      const Mapping& m = mappings_[b.index];
-      size_t n = std::min(static_cast<size_t>(s.rawSize), m.length);
-      n = std::min<size_t>(n, b.length);
-      if (b.bytesused != 0) n = std::min<size_t>(n, b.bytesused);
-      memcpy(s.raw.get(), m.address, n);
-      v4l2_buffer back = captureBuffer(b.index);
-      r = drl::v4l2::request(fd_, VIDIOC_QBUF, &back);
-    }
+  const bool strayIndex = r == 0 && b.index >= 2;  // only buffers 0 and 1 are ever queued
+  const bool good = r == 0 && !strayIndex && (b.flags & V4L2_BUF_FLAG_ERROR) == 0;
+  if (good) {
+    // Never more than the slot holds or the mapping covers, whatever the driver reports (some
+    // report no count at all).
+    const Mapping& m = mappings_[b.index];
+    size_t n = std::min(static_cast<size_t>(s.rawSize), m.length);
+    n = std::min<size_t>(n, b.length);
+    if (b.bytesused != 0) n = std::min<size_t>(n, b.bytesused);
+    memcpy(s.raw.get(), m.address, n);
+  }
+  if (r == 0 && !strayIndex) {
+    v4l2_buffer back = captureBuffer(b.index);
+    r = drl::v4l2::request(fd_, VIDIOC_QBUF, &back);
   }
   std::lock_guard<Sync> frames(frameLock_);
   s.state = 0;
+  if (strayIndex) throw DrlFatalException("Cam::fetchDriverData", "v4lBuf.index < 2");
   if (r == -EAGAIN) return 0;
-  if (r < 0) return r;
+  if (r < 0 || !good) return r;
   if (++frameCounter_ == 0) frameCounter_ = 1;
   s.frameNumber = frameCounter_;
   lastWrittenSlot_ = slot;
@@ -600,13 +656,37 @@ int Cam::getReadableImgNdx() {
   throw DrlFatalException("Cam::getReadableImgNdx", "Both buffers busy.");
 }
 
+// A wake-up alone is no new frame (the signal also wakes for the end of capture, and a condition
+// may wake for nothing): the wait goes on until the readable frame's number differs from mod.
 int Cam::waitForImage(int mod, int ms) {
+  struct timeval deadline = {};
+  if (ms >= 0) calcExpirationMsTv(ms, &deadline);
   std::lock_guard<Sync> frames(frameLock_);
-  if (state_.getState() != CAMSTATE_RUNNING) return -EPIPE;
-  if (slots_[getReadableImgNdx()].frameNumber != static_cast<uint32_t>(mod)) return 0;
-  int woken = ms < 0 ? frameLock_.wait() : frameLock_.wait(ms);
-  if (state_.getState() != CAMSTATE_RUNNING) return -EPIPE;
-  return woken ? 0 : -ETIMEDOUT;
+  for (;;) {
+    if (state_.getState() != CAMSTATE_RUNNING) return -EPIPE;
+    if (slots_[getReadableImgNdx()].frameNumber != static_cast<uint32_t>(mod)) return 0;
+    int left = -1;
+    if (ms >= 0) {
+      left = msUntil(deadline);
+      if (left <= 0) return -ETIMEDOUT;
+    }
+    ++frameSleeps_;
+    if (left < 0) {
+      frameLock_.wait();
+    } else {
+      frameLock_.wait(left);
+    }
+  }
+}
+
+void Cam::setFrameCounter(uint32_t value) {
+  std::lock_guard<Sync> frames(frameLock_);
+  frameCounter_ = value;
+}
+
+uint64_t Cam::frameSleeps() {
+  std::lock_guard<Sync> frames(frameLock_);
+  return frameSleeps_;
 }
 
 int Cam::getImageMod(int* out) {

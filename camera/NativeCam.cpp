@@ -13,7 +13,9 @@
 
 #include "camera/Cam.h"
 #include "camera/CamMgr.h"
-#include "camera/JavaExceptions.h"
+#include "support/CriticalArray.h"
+#include "support/JavaExceptions.h"
+#include "support/LocalRef.h"
 #include "support/drl_log.h"
 
 void shutdownLib();

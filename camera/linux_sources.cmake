@@ -1,6 +1,2 @@
-# The Linux capture body's helpers: the device seam and the Bayer conversion, and the USB
-# driver's timevalSubtract for its frame deadlines.
+# The Linux capture body's helpers: the device seam and the Bayer conversion.
 set(_cam_linux_libs drl_camera_v4l2)
-if("bolvi" IN_LIST DRL_COMPONENTS)
-  list(APPEND _cam_linux_libs drl_linux_driver)
-endif()

@@ -1,30 +1,10 @@
 #pragma once
-// Deletes a local reference when it goes out of scope. Threads attached from C never return to Java,
-// so their local references are freed only here.
+// The proxy layer's local-reference guard is the support one (support/LocalRef.h).
 
-#include <jni.h>
+#include "support/LocalRef.h"
 
 namespace jace {
 
-class LocalRef {
- public:
-  LocalRef(JNIEnv* env, jobject ref) : env_(env), ref_(ref) {}
-  ~LocalRef() {
-    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
-  }
-  LocalRef(const LocalRef&) = delete;
-  LocalRef& operator=(const LocalRef&) = delete;
-
-  jobject get() const { return ref_; }
-  jobject release() {
-    jobject ref = ref_;
-    ref_ = nullptr;
-    return ref;
-  }
-
- private:
-  JNIEnv* env_;
-  jobject ref_;
-};
+using drl::LocalRef;
 
 }  // namespace jace

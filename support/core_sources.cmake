@@ -5,6 +5,7 @@ set(DRL_SUPPORT_CORE_SOURCES
     Sync.cpp
     RecursiveMutexInit.cpp
     drl_helpers.cpp
+    timevalSubtract.cpp
     drl_log.cpp
     cpCriticalSection.cpp
     Event.cpp

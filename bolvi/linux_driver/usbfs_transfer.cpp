@@ -13,9 +13,9 @@
 #include <cstring>
 #include <memory>
 
-#include "bolvi/linux_driver/timevalSubtract.h"
 #include "bolvi/linux_driver/usbfs_internal.h"
 #include "support/drl_helpers.h"
+#include "support/timevalSubtract.h"
 
 namespace {
 

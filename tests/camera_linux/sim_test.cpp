@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <future>
 #include <thread>
 
 #include "camera/V4l2Io.h"
@@ -47,15 +49,35 @@ class SimSemantics : public CamSimTest {
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     return request(fd, code, &type);
   }
-  static v4l2_pix_format setFmt(int fd, uint32_t w, uint32_t h, uint32_t fourcc, int* err) {
+  static v4l2_pix_format setFmt(int fd, uint32_t w, uint32_t h, uint32_t fourcc, int* err,
+                                 uint32_t field = V4L2_FIELD_INTERLACED) {
     v4l2_format f = {};
     f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     f.fmt.pix.width = w;
     f.fmt.pix.height = h;
     f.fmt.pix.pixelformat = fourcc;
-    f.fmt.pix.field = V4L2_FIELD_INTERLACED;
+    f.fmt.pix.field = field;
     *err = request(fd, VIDIOC_S_FMT, &f);
     return f.fmt.pix;
+  }
+  static int input(int fd) {
+    int in = -1;
+    return request(fd, VIDIOC_G_INPUT, &in);
+  }
+  // A descriptor that streams from two queued buffers.
+  int streamingNode(int id, int flags = O_RDWR | O_NONBLOCK) {
+    int fd = ::open(sim().nodePath(id).c_str(), flags);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(reqbufs(fd, 2), 0);
+    EXPECT_EQ(buf(fd, VIDIOC_QBUF, 0), 0);
+    EXPECT_EQ(buf(fd, VIDIOC_QBUF, 1), 0);
+    EXPECT_EQ(stream(fd, VIDIOC_STREAMON), 0);
+    return fd;
+  }
+  static short pollOnce(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 1);
+    return p.revents;
   }
 };
 
@@ -74,6 +96,65 @@ TEST_F(SimSemantics, CapabilitiesInputCropAndUnknownRequests) {
   EXPECT_EQ(request(fd, VIDIOC_CROPCAP, &cc), -ENODATA);
   EXPECT_EQ(request(fd, _IO('v', 99), &cc), -ENOTTY);
   EXPECT_EQ(v4l2::closeDevice(fd), 0);
+}
+
+TEST_F(SimSemantics, QueryCapHasTheDevicesSetOnEveryNodeAndDeviceCapsTheNodes) {
+  const std::vector<int> ids = sim().plugDevice({CameraConfig(), outputNode(), metadataNode()});
+  const uint32_t own[] = {V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_READWRITE,
+                          0x05220002u,  // as the output node of the measured driver
+                          V4L2_CAP_META_CAPTURE | V4L2_CAP_READWRITE | V4L2_CAP_STREAMING};
+  const uint32_t whole = own[0] | own[1] | own[2] | V4L2_CAP_DEVICE_CAPS;
+  EXPECT_EQ(sim().deviceNodes(ids[1]), ids);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    int fd = openNode(ids[i]);
+    v4l2_capability cap;
+    ASSERT_EQ(request(fd, VIDIOC_QUERYCAP, &cap), 0);
+    EXPECT_EQ(cap.capabilities, whole) << i;
+    EXPECT_EQ(cap.device_caps, own[i]) << i;
+    // The nodes without video inputs have no input requests; capture requests are refused.
+    EXPECT_EQ(input(fd), i == 0 ? 0 : -ENOTTY) << i;
+    v4l2_format f = {};
+    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    EXPECT_EQ(request(fd, VIDIOC_G_FMT, &f), i == 0 ? 0 : -EINVAL) << i;
+    EXPECT_EQ(reqbufs(fd, 2), i == 0 ? 0 : -EINVAL) << i;
+    v4l2::closeDevice(fd);
+  }
+  CameraConfig old;
+  old.reportsDeviceCaps = false;  // a kernel from before device_caps
+  int fd = openNode(plug(old));
+  v4l2_capability cap;
+  ASSERT_EQ(request(fd, VIDIOC_QUERYCAP, &cap), 0);
+  EXPECT_EQ(cap.capabilities, old.deviceCaps);
+  EXPECT_EQ(cap.device_caps, 0u);
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, AnInterlacedInputKeepsItsFieldOrder) {
+  CameraConfig svideo;
+  svideo.fields = {V4L2_FIELD_INTERLACED, V4L2_FIELD_SEQ_TB};
+  int id = plug(svideo);
+  int fd = openNode(id);
+  struct Case {
+    uint32_t asked, got;
+  } cases[] = {
+      {V4L2_FIELD_ANY, V4L2_FIELD_INTERLACED},
+      {V4L2_FIELD_NONE, V4L2_FIELD_INTERLACED},
+      {V4L2_FIELD_SEQ_TB, V4L2_FIELD_SEQ_TB},
+      {V4L2_FIELD_TOP, V4L2_FIELD_INTERLACED},
+  };
+  int e = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(setFmt(fd, 352, 288, V4L2_PIX_FMT_SBGGR8, &e, c.asked).field, c.got) << c.asked;
+    EXPECT_EQ(e, 0);
+  }
+  setFmt(fd, 352, 288, V4L2_PIX_FMT_SBGGR8, &e, V4L2_FIELD_NONE);
+  v4l2::closeDevice(fd);
+  fd = streamingNode(id);
+  sim().produce(id);
+  v4l2_buffer b;
+  ASSERT_EQ(buf(fd, VIDIOC_DQBUF, 0, &b), 0);
+  EXPECT_EQ(b.field, static_cast<uint32_t>(V4L2_FIELD_INTERLACED));
+  v4l2::closeDevice(fd);
 }
 
 TEST_F(SimSemantics, FormatsAreAdjustedNeverRefused) {
@@ -135,6 +216,61 @@ TEST_F(SimSemantics, ControlsClampAndIterate) {
   c = {V4L2_CID_USER_CLASS, 0};
   EXPECT_EQ(request(fd, VIDIOC_G_CTRL, &c), -EACCES);
   EXPECT_EQ(request(fd, VIDIOC_S_CTRL, &c), -EACCES);
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, ADriversOwnControlsWithAVolatileGainUnderAutogain) {
+  CameraConfig config;
+  config.controls = virtualDriverControls();
+  int fd = openNode(plug(config));
+  v4l2_queryctrl q = {};
+  for (uint32_t absent : {V4L2_CID_GAMMA, V4L2_CID_EXPOSURE}) {
+    q.id = absent;
+    EXPECT_EQ(request(fd, VIDIOC_QUERYCTRL, &q), -EINVAL);
+  }
+  q.id = V4L2_CID_GAIN;
+  ASSERT_EQ(request(fd, VIDIOC_QUERYCTRL, &q), 0);
+  EXPECT_EQ(q.flags, static_cast<uint32_t>(V4L2_CTRL_FLAG_INACTIVE | V4L2_CTRL_FLAG_VOLATILE));
+  // Autogain on: reads drift, and a write is accepted with another value written back.
+  v4l2_control c = {V4L2_CID_GAIN, 0};
+  for (int drift : {13, 16, 22}) {
+    ASSERT_EQ(request(fd, VIDIOC_G_CTRL, &c), 0);
+    EXPECT_EQ(c.value, drift);
+  }
+  c.value = 50;
+  ASSERT_EQ(request(fd, VIDIOC_S_CTRL, &c), 0);
+  EXPECT_EQ(c.value, 100);
+  // Autogain off: gain is a plain control again.
+  c = {V4L2_CID_AUTOGAIN, 0};
+  ASSERT_EQ(request(fd, VIDIOC_S_CTRL, &c), 0);
+  ASSERT_EQ(request(fd, VIDIOC_QUERYCTRL, &q), 0);
+  EXPECT_EQ(q.flags, 0u);
+  c = {V4L2_CID_GAIN, 50};
+  ASSERT_EQ(request(fd, VIDIOC_S_CTRL, &c), 0);
+  EXPECT_EQ(c.value, 50);
+  ASSERT_EQ(request(fd, VIDIOC_G_CTRL, &c), 0);
+  EXPECT_EQ(c.value, 50);
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, ABadFrameIsFlaggedAndTheNextIsGood) {
+  CameraConfig config;
+  config.bytesusedZero = true;
+  config.dqbufLength = 1 << 20;
+  int id = plug(config);
+  int fd = streamingNode(id);
+  EXPECT_EQ(sim().produceBad(id), 1);
+  EXPECT_EQ(sim().produce(id), 1);
+  v4l2_buffer b;
+  ASSERT_EQ(buf(fd, VIDIOC_DQBUF, 0, &b), 0);
+  EXPECT_NE(b.flags & V4L2_BUF_FLAG_ERROR, 0u);
+  EXPECT_EQ(b.sequence, 0u);
+  EXPECT_EQ(b.bytesused, 0u);      // this driver reports no count
+  EXPECT_EQ(b.length, 1u << 20);   // nor the buffer's own length
+  ASSERT_EQ(buf(fd, VIDIOC_QBUF, b.index), 0);
+  ASSERT_EQ(buf(fd, VIDIOC_DQBUF, 0, &b), 0);
+  EXPECT_EQ(b.flags & V4L2_BUF_FLAG_ERROR, 0u);
+  EXPECT_EQ(b.sequence, 1u);
   v4l2::closeDevice(fd);
 }
 
@@ -230,6 +366,91 @@ TEST_F(SimSemantics, UnplugFailsEveryCallAndRemovesTheNode) {
   EXPECT_NE(sim().nodePath(again), path);
   v4l2::unmapBuffer(map, b.length);
   EXPECT_EQ(v4l2::closeDevice(fd), 0);
+}
+
+TEST_F(SimSemantics, ARemovalTakesEveryNodeOfTheDeviceAndSeveralDevicesAtOnce) {
+  const std::vector<int> pair = sim().plugDevice({CameraConfig(), outputNode()});
+  const int other = plug(), third = plug(), kept = plug();
+  std::vector<int> fds;
+  for (int id : {pair[0], pair[1], other, third, kept}) fds.push_back(openNode(id));
+  sim().unplug(pair[0]);  // the output node goes with its capture node
+  sim().unplug({other, third});
+  const bool gone[] = {true, true, true, true, false};
+  for (size_t i = 0; i < fds.size(); ++i) {
+    v4l2_capability cap;
+    EXPECT_EQ(request(fds[i], VIDIOC_QUERYCAP, &cap), gone[i] ? -ENODEV : 0) << i;
+  }
+  struct stat st;
+  EXPECT_EQ(stat(sim().nodePath(pair[1]).c_str(), &st), -1);
+  for (int fd : fds) v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, ANodeNumberIsFreeOnceTheLastDescriptorOfItsRemovedNodeCloses) {
+  int id = plug();
+  const std::string first = sim().nodePath(id);
+  int fd = openNode(id);
+  sim().unplug(id);
+  int back = sim().replug(id);  // while the old descriptor is open: a new number
+  EXPECT_NE(sim().nodePath(back), first);
+  v4l2::closeDevice(fd);
+  sim().unplug(back);
+  EXPECT_EQ(sim().nodePath(sim().replug(back)), first);  // the lowest free one
+}
+
+TEST_F(SimSemantics, ANodeMarkedGoneWithItsQueueRunningComesBackUnderItsNumber) {
+  int id = plug();
+  const std::string path = sim().nodePath(id);
+  int fd = streamingNode(id, O_RDWR);  // blocking
+  std::promise<int> ended;
+  std::future<int> dq = ended.get_future();
+  std::thread sleeper([&] { ended.set_value(buf(fd, VIDIOC_DQBUF, 0)); });
+  ASSERT_TRUE(sim().awaitStats(id, [](const CameraStats& s) { return s.dqbufsWaiting == 1; },
+                               std::chrono::seconds(5)));
+  int second = openNode(id);
+  sim().markGone(id, true);
+  v4l2_capability cap;
+  EXPECT_EQ(request(second, VIDIOC_QUERYCAP, &cap), -ENODEV);
+  EXPECT_EQ(input(second), -ENODEV);
+  EXPECT_EQ(pollOnce(fd), POLLERR | POLLHUP);  // no POLLPRI: the driver did not go
+  // The sleeping DQBUF woke, looked, and sleeps on.
+  ASSERT_TRUE(sim().awaitStats(id, [](const CameraStats& s) { return s.dqbufWakeups >= 1 && s.dqbufsWaiting == 1; },
+                               std::chrono::seconds(5)));
+  EXPECT_EQ(dq.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), -1);
+  EXPECT_EQ(sim().successor(id), 0);
+  v4l2::closeDevice(second);
+  EXPECT_EQ(sim().successor(id), 0);  // one descriptor is still open
+  sim().stop();                       // the only way left to end that DQBUF
+  sleeper.join();
+  EXPECT_EQ(dq.get(), -EINVAL);
+  v4l2::closeDevice(fd);
+
+  sim().start(dir_);
+  id = plug();
+  fd = openNode(id);
+  sim().markGone(id, true);
+  EXPECT_EQ(sim().successor(id), 0);
+  v4l2::closeDevice(fd);
+  const int again = sim().successor(id);
+  ASSERT_NE(again, 0);
+  EXPECT_EQ(sim().nodePath(again), path);
+  fd = openNode(again);
+  EXPECT_EQ(request(fd, VIDIOC_QUERYCAP, &cap), 0);
+  v4l2::closeDevice(fd);
+}
+
+TEST_F(SimSemantics, AStartRemovesTheNodesThatAnEarlierRunLeft) {
+  plug();
+  sim().stop();
+  for (const char* name : {"video0", "video7", "video", "notes"}) std::ofstream(dir_ + "/" + name) << "x";
+  sim().start(dir_);
+  struct stat st;
+  EXPECT_EQ(stat((dir_ + "/video0").c_str(), &st), -1);
+  EXPECT_EQ(stat((dir_ + "/video7").c_str(), &st), -1);
+  EXPECT_EQ(stat((dir_ + "/video").c_str(), &st), 0);  // not a node name
+  EXPECT_EQ(stat((dir_ + "/notes").c_str(), &st), 0);
+  EXPECT_EQ(sim().nodePath(plug()), dir_ + "/video0");
 }
 
 TEST_F(SimSemantics, EveryCallCanBeInterruptedOnceAndTheSeamRetries) {

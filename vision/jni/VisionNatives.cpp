@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
-#include "camera/JavaExceptions.h"
+#include "support/CriticalArray.h"
+#include "support/JavaExceptions.h"
+#include "support/LocalRef.h"
 #include "vision/cognit_pipeline.h"
 #include "vision/keyed_transform.h"
 #include "vision/measure.h"
@@ -24,8 +29,8 @@ constexpr const char* kCognitFitSig = "(Ljava/lang/String;F)V";
 // Features 0 to 16 travel as separate floats, then 17 to 23, 24, 25 and 26 to 32.
 constexpr int kScalarFeatures = 17;
 constexpr int kInvariantCount = 7;
-// Local references one object needs at most at a time: the cognit, its five arrays, its fit
-// array and one fit with its name.
+// Local references one object needs at most at a time: the cognit, its three float arrays, its
+// fit array and one fit with its name.
 constexpr jint kLocalsPerObject = 16;
 
 // The class cache: written once, under its lock, and kept until the library is unloaded.
@@ -105,18 +110,21 @@ UlqImagePtr allocateUlqFromJavaArray(JNIEnv* env, jbyteArray array, int32_t widt
   return nullptr;
 }
 
-jbyteArray allocateJavaArrayFromUlq(JNIEnv* env, const ULQIMAGE& image) {
+// The image's bytes as a new Java array; null with the reason in *failure and, when the VM set
+// one, an exception pending (thrown as a VisionException by the caller, out of the recognizer's
+// lock: looking the class up may run a class loader's Java code).
+jbyteArray allocateJavaArrayFromUlq(JNIEnv* env, const ULQIMAGE& image, const char** failure) {
   const std::size_t count = ulq_byte_count(image);
   jbyteArray array = env->NewByteArray(static_cast<jsize>(count));
   if (array == nullptr) {
-    throwVisionEx(env, "Failed to create byte array.");
+    *failure = "Failed to create byte array.";
     return nullptr;
   }
   env->SetByteArrayRegion(array, 0, static_cast<jsize>(count),
                           reinterpret_cast<const jbyte*>(image.pixels.get()));
   if (env->ExceptionCheck()) {
     env->DeleteLocalRef(array);
-    throwVisionEx(env, "Failed to write to byte array.");
+    *failure = "Failed to write to byte array.";
     return nullptr;
   }
   return array;
@@ -138,21 +146,51 @@ jfloatArray floatArrayFrom(JNIEnv* env, const float* values, jsize count, const 
   return array;
 }
 
-jobjectArray fitsFrom(JNIEnv* env, const CognitObject& object) {
-  LocalRef<jobjectArray> fits(env, env->NewObjectArray(object.fit_count, gCognitFitCls, nullptr));
+// A global reference, deleted when the guard goes: it outlives the local frames of the call.
+class GlobalRef {
+ public:
+  GlobalRef(JNIEnv* env, jobject local) : env_(env), ref_(local == nullptr ? nullptr : env->NewGlobalRef(local)) {}
+  ~GlobalRef() {
+    if (ref_ != nullptr) env_->DeleteGlobalRef(ref_);
+  }
+  GlobalRef(const GlobalRef&) = delete;
+  GlobalRef& operator=(const GlobalRef&) = delete;
+  jobject get() const { return ref_; }
+
+ private:
+  JNIEnv* env_;
+  jobject ref_;
+};
+
+// One extracted object, kept past the extraction: its images already as Java arrays (made while
+// the recognizer's lock is held, which runs no Java code), the rest as it was handed out.
+struct KeptCognit {
+  std::unique_ptr<GlobalRef> mask;
+  std::unique_ptr<GlobalRef> contour;
+  int32_t area = 0;
+  float features[kFeatureCount] = {};
+  std::vector<float> radial;
+  std::vector<std::string> fitNames;
+  std::vector<float> fitScores;
+};
+
+jobjectArray fitsFrom(JNIEnv* env, const KeptCognit& object) {
+  const jsize count = static_cast<jsize>(object.fitNames.size());
+  LocalRef<jobjectArray> fits(env, env->NewObjectArray(count, gCognitFitCls, nullptr));
   if (fits.get() == nullptr) {
     throwVisionEx(env, "Failed to create MorvekCognit.Fit array.");
     return nullptr;
   }
-  for (int i = 0; i < object.fit_count; ++i) {
-    LocalRef<jstring> name(env, env->NewStringUTF(object.fits[i].name));
+  for (jsize i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    LocalRef<jstring> name(env, env->NewStringUTF(object.fitNames[at].c_str()));
     if (name.get() == nullptr) {
       throwVisionEx(env, "Failed to create MorvekCognit.Fit object.");
       return nullptr;
     }
     jvalue args[2];
     args[0].l = name.get();
-    args[1].f = object.fits[i].score;
+    args[1].f = object.fitScores[at];
     LocalRef<jobject> fit(env, env->NewObjectA(gCognitFitCls, gCognitFit_constrID, args));
     if (fit.get() == nullptr) {
       throwVisionEx(env, "Failed to create MorvekCognit.Fit object.");
@@ -168,13 +206,9 @@ jobjectArray fitsFrom(JNIEnv* env, const CognitObject& object) {
 }
 
 // One MorvekCognit, built inside the caller's local frame; null with the exception pending.
-jobject cognitFrom(JNIEnv* env, const CognitObject& object) {
+jobject cognitFrom(JNIEnv* env, const KeptCognit& object) {
   const jobjectArray fits = fitsFrom(env, object);
   if (fits == nullptr) return nullptr;
-  const jbyteArray mask = allocateJavaArrayFromUlq(env, *object.mask);
-  if (mask == nullptr) return nullptr;
-  const jbyteArray contour = allocateJavaArrayFromUlq(env, *object.contour);
-  if (contour == nullptr) return nullptr;
   const float* f = object.features;
   const jfloatArray moments =
       floatArrayFrom(env, f + kFeatMoments, kInvariantCount,
@@ -186,15 +220,16 @@ jobject cognitFrom(JNIEnv* env, const CognitObject& object) {
                      "Failed to create 'central moments holes' array.",
                      "Failed to access 'central moments holes' array.");
   if (hole_moments == nullptr) return nullptr;
-  const jfloatArray radial = floatArrayFrom(env, object.radial, object.n_radial,
+  const jfloatArray radial = floatArrayFrom(env, object.radial.data(),
+                                            static_cast<jsize>(object.radial.size()),
                                             "Failed to create 'radial profile' array.",
                                             "Failed to access 'radial profile' array.");
   if (radial == nullptr) return nullptr;
 
   jvalue args[4 + kScalarFeatures + 5];
   int n = 0;
-  args[n++].l = mask;
-  args[n++].l = contour;
+  args[n++].l = object.mask->get();
+  args[n++].l = object.contour->get();
   args[n++].l = fits;
   args[n++].i = object.area;
   for (int i = 0; i < kScalarFeatures; ++i) args[n++].f = f[i];
@@ -208,18 +243,63 @@ jobject cognitFrom(JNIEnv* env, const CognitObject& object) {
   return cognit;
 }
 
-// Collects the cognits in a Java array that grows by doubling, so a scene with any number of
-// objects holds one local reference here.
-class JavaCognitSink : public CognitSink {
+// Keeps what the extraction hands out. It runs under the recognizer's process-wide lock, which
+// does not nest: nothing here may run Java code (the results' constructors do, and may call back
+// into Vision on this thread), so the results are built afterwards, and a failure is only noted
+// here and thrown then.
+class KeepingSink : public CognitSink {
  public:
-  explicit JavaCognitSink(JNIEnv* env) : env_(env) {}
-  ~JavaCognitSink() override {
-    if (array_ != nullptr) env_->DeleteLocalRef(array_);
-  }
-  JavaCognitSink(const JavaCognitSink&) = delete;
-  JavaCognitSink& operator=(const JavaCognitSink&) = delete;
+  explicit KeepingSink(JNIEnv* env) : env_(env) {}
 
   bool take(const CognitObject& object) override {
+    auto kept = std::make_unique<KeptCognit>();
+    if (!keepImage(*object.mask, &kept->mask) || !keepImage(*object.contour, &kept->contour)) {
+      return false;
+    }
+    kept->area = object.area;
+    std::copy(object.features, object.features + kFeatureCount, kept->features);
+    kept->radial.assign(object.radial, object.radial + object.n_radial);
+    // The names point into the recognizer's result table, which the next object overwrites.
+    for (int i = 0; i < object.fit_count; ++i) {
+      kept->fitNames.emplace_back(object.fits[i].name);
+      kept->fitScores.push_back(object.fits[i].score);
+    }
+    kept_.push_back(std::move(kept));
+    return true;
+  }
+
+  // Why the extraction was stopped (null: it was not).
+  const char* failure() const { return failure_; }
+  std::vector<std::unique_ptr<KeptCognit>>& kept() { return kept_; }
+
+ private:
+  bool keepImage(const ULQIMAGE& image, std::unique_ptr<GlobalRef>* out) {
+    LocalRef<jbyteArray> array(env_, allocateJavaArrayFromUlq(env_, image, &failure_));
+    if (array.get() == nullptr) return false;
+    *out = std::make_unique<GlobalRef>(env_, array.get());
+    if ((*out)->get() != nullptr) return true;
+    failure_ = "Failed to create byte array.";
+    return false;
+  }
+
+  JNIEnv* env_;
+  const char* failure_ = nullptr;
+  std::vector<std::unique_ptr<KeptCognit>> kept_;
+};
+
+// Collects the cognits in a Java array that grows by doubling, so a scene with any number of
+// objects holds one local reference here.
+class JavaCognitArray {
+ public:
+  explicit JavaCognitArray(JNIEnv* env) : env_(env) {}
+  ~JavaCognitArray() {
+    if (array_ != nullptr) env_->DeleteLocalRef(array_);
+  }
+  JavaCognitArray(const JavaCognitArray&) = delete;
+  JavaCognitArray& operator=(const JavaCognitArray&) = delete;
+
+  // Builds the object's MorvekCognit and adds it; false with the exception pending.
+  bool add(const KeptCognit& object) {
     if (env_->PushLocalFrame(kLocalsPerObject) != 0) {
       throwVisionEx(env_, "Failed to create Cognate object.");
       return false;
@@ -322,17 +402,24 @@ jobjectArray Vision_extractCognits(JNIEnv* env, jbyteArray image, jint width, ji
     if (!ensureJavaRefs(env)) return nullptr;
     const UlqImagePtr colour = allocateUlqFromJavaArray(env, image, width, height);
     if (colour == nullptr) return nullptr;
-    JavaCognitSink sink(env);
-    switch (extractCognitObjects(request, *colour, sink)) {
+    KeepingSink kept(env);
+    switch (extractCognitObjects(request, *colour, kept)) {
       case CognitStatus::kOk:
-        return sink.finish();
+        break;
       case CognitStatus::kSegmentFailed:
         throwVisionEx(env, "Error during image segmentation.");
         return nullptr;
       case CognitStatus::kStopped:
-        break;
+        throwVisionEx(env, kept.failure());
+        return nullptr;
     }
-    return nullptr;
+    // Out of the recognizer's lock from here on: the constructors may run any Java code.
+    JavaCognitArray cognits(env);
+    for (std::unique_ptr<KeptCognit>& object : kept.kept()) {
+      if (!cognits.add(*object)) return nullptr;
+      object.reset();  // its images now belong to its MorvekCognit
+    }
+    return cognits.finish();
   });
 }
 

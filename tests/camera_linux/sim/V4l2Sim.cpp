@@ -1,5 +1,6 @@
 #include "tests/camera_linux/sim/V4l2Sim.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -45,6 +46,32 @@ void uniformFrame(uint8_t* data, size_t length, uint32_t sequence) {
   memset(data, static_cast<int>(1 + sequence % 254), length);
 }
 
+// What a bad frame holds: no uniform picture, whatever the frames around it.
+void badFrame(uint8_t* data, size_t length) {
+  for (size_t i = 0; i < length; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+}
+
+// "video" followed by digits only: a node file of the simulation.
+bool isNodeName(const char* name) {
+  if (strncmp(name, "video", 5) != 0 || name[5] == '\0') return false;
+  for (const char* c = name + 5; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+  }
+  return true;
+}
+
+// Node files a previous run left in dir: every run begins with none.
+void removeStaleNodes(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(d)) {
+    if (isNodeName(e->d_name)) stale.push_back(dir + "/" + e->d_name);
+  }
+  closedir(d);
+  for (const std::string& path : stale) unlink(path.c_str());
+}
+
 SimControl makeControl(uint32_t id, const char* name, int32_t lo, int32_t hi, int32_t def,
                        uint32_t type = V4L2_CTRL_TYPE_INTEGER, uint32_t flags = 0) {
   SimControl c;
@@ -76,6 +103,45 @@ std::vector<SimControl> defaultControls() {
   };
 }
 
+std::vector<SimControl> virtualDriverControls() {
+  SimControl gain = makeControl(V4L2_CID_GAIN, "Gain", 0, 255, 100);
+  gain.cluster = V4L2_CID_AUTOGAIN;
+  gain.hardware = {13, 16, 22, 100};
+  return {
+      makeControl(V4L2_CID_BRIGHTNESS, "Brightness", 0, 255, 128),
+      makeControl(V4L2_CID_CONTRAST, "Contrast", 0, 255, 128),
+      makeControl(V4L2_CID_SATURATION, "Saturation", 0, 255, 128),
+      makeControl(V4L2_CID_HUE, "Hue", -128, 127, 0),
+      makeControl(V4L2_CID_AUTOGAIN, "Gain, Automatic", 0, 1, 1, V4L2_CTRL_TYPE_BOOLEAN),
+      gain,
+      makeControl(V4L2_CID_HFLIP, "Horizontal Flip", 0, 1, 0, V4L2_CTRL_TYPE_BOOLEAN),
+      makeControl(V4L2_CID_VFLIP, "Vertical Flip", 0, 1, 0, V4L2_CTRL_TYPE_BOOLEAN),
+  };
+}
+
+namespace {
+
+// A node of the capture node's device without video inputs or controls.
+CameraConfig siblingNode(const CameraConfig& capture, uint32_t caps) {
+  CameraConfig node = capture;
+  node.deviceCaps = caps;
+  node.inputs = 0;
+  node.controls.clear();
+  node.framesPerSecond = 0;
+  return node;
+}
+
+}  // namespace
+
+CameraConfig outputNode(const CameraConfig& capture) {
+  return siblingNode(capture, V4L2_CAP_VIDEO_OUTPUT | V4L2_CAP_AUDIO | V4L2_CAP_EXT_PIX_FORMAT |
+                                  V4L2_CAP_READWRITE | V4L2_CAP_STREAMING);
+}
+
+CameraConfig metadataNode(const CameraConfig& capture) {
+  return siblingNode(capture, V4L2_CAP_META_CAPTURE | V4L2_CAP_READWRITE | V4L2_CAP_STREAMING);
+}
+
 V4l2Sim& V4l2Sim::instance() {
   static V4l2Sim* sim = new V4l2Sim();  // never destroyed: descriptors may outlive main
   return *sim;
@@ -85,6 +151,7 @@ V4l2Sim::V4l2Sim() = default;
 V4l2Sim::~V4l2Sim() = default;
 
 void V4l2Sim::start(const std::string& dir) {
+  removeStaleNodes(dir);
   std::lock_guard<std::mutex> lock(m_);
   dir_ = dir;
   active_ = true;
@@ -104,7 +171,7 @@ void V4l2Sim::stop() {
     fds_.clear();
     active_ = false;
     stopping_ = true;
-    nextNode_ = 0;
+    ++epoch_;
     clock = std::move(clock_);
   }
   cv_.notify_all();
@@ -131,51 +198,128 @@ V4l2Sim::Device* V4l2Sim::deviceByPath(const std::string& path) {
   return nullptr;
 }
 
-int V4l2Sim::plug(const CameraConfig& config) {
-  std::unique_lock<std::mutex> lock(m_);
-  auto d = std::make_unique<Device>();
-  d->id = nextId_++;
-  d->node = nextNode_++;
-  d->path = dir_ + "/video" + std::to_string(d->node);
-  d->config = config;
-  d->framesPerSecond = config.framesPerSecond;
-  d->pattern = uniformFrame;
-  d->fmt.width = config.initialWidth;
-  d->fmt.height = config.initialHeight;
-  d->fmt.pixelformat = config.formats.empty() ? V4L2_PIX_FMT_SBGGR8 : config.formats[0];
-  adjustFormat(*d, &d->fmt);
-  d->crop = {0, 0, 640, 480};
-  for (const SimControl& c : config.controls) d->values[c.id] = c.defaultValue;
-  // The node is a plain file: the interposer answers every call on it. Made by the system call
-  // itself, since the interposed open would ask this (locked) simulation.
-  int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, d->path.c_str(),
-                                    O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666));
-  if (fd >= 0) syscall(SYS_close, fd);
-  int id = d->id;
-  devices_[id] = std::move(d);
-  lock.unlock();
-  cv_.notify_all();
-  return id;
+// The kernel gives a new node the lowest free number; a removed node keeps its number until its
+// last descriptor is closed.
+int V4l2Sim::freeNodeNumber() const {
+  for (int n = 0;; ++n) {
+    bool taken = false;
+    for (const auto& [id, d] : devices_) {
+      if (d->node == n && (!d->gone || d->stats.openFds > 0)) taken = true;
+    }
+    if (!taken) return n;
+  }
 }
 
-void V4l2Sim::unplug(int id) {
+std::vector<int> V4l2Sim::plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode) {
+  const int bus = nextBus_++;
+  uint32_t busCaps = 0;
+  for (const CameraConfig& c : nodes) busCaps |= c.deviceCaps;
+  std::vector<int> ids;
+  for (const CameraConfig& config : nodes) {
+    auto d = std::make_unique<Device>();
+    d->id = nextId_++;
+    d->node = fixedNode >= 0 ? fixedNode : freeNodeNumber();
+    d->bus = bus;
+    d->busCaps = busCaps;
+    d->path = dir_ + "/video" + std::to_string(d->node);
+    d->config = config;
+    d->framesPerSecond = config.framesPerSecond;
+    d->pattern = uniformFrame;
+    d->fmt.width = config.initialWidth;
+    d->fmt.height = config.initialHeight;
+    d->fmt.pixelformat = config.formats.empty() ? V4L2_PIX_FMT_SBGGR8 : config.formats[0];
+    d->fmt.field = V4L2_FIELD_ANY;
+    adjustFormat(*d, &d->fmt);
+    d->crop = {0, 0, 640, 480};
+    for (const SimControl& c : config.controls) d->values[c.id] = c.defaultValue;
+    // The node is a plain file: the interposer answers every call on it. Made by the system
+    // call itself, since the interposed open would ask this (locked) simulation.
+    int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, d->path.c_str(),
+                                      O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd >= 0) syscall(SYS_close, fd);
+    ids.push_back(d->id);
+    devices_[d->id] = std::move(d);
+  }
+  return ids;
+}
+
+int V4l2Sim::plug(const CameraConfig& config) { return plugDevice({config}).front(); }
+
+std::vector<int> V4l2Sim::plugDevice(const std::vector<CameraConfig>& nodes) {
+  std::vector<int> ids;
   {
     std::lock_guard<std::mutex> lock(m_);
-    Device& d = device(id);
-    if (d.gone) return;
-    d.gone = true;
-    unlink(d.path.c_str());
+    ids = plugLocked(nodes, -1);
+  }
+  cv_.notify_all();
+  return ids;
+}
+
+std::vector<int> V4l2Sim::deviceNodes(int id) const {
+  std::lock_guard<std::mutex> lock(m_);
+  const int bus = device(id).bus;
+  std::vector<int> ids;
+  for (const auto& [other, d] : devices_) {
+    if (d->bus == bus) ids.push_back(other);
+  }
+  return ids;
+}
+
+void V4l2Sim::removeLocked(Device& d) {
+  if (!d.gone) unlink(d.path.c_str());
+  d.gone = true;
+  d.queueRuns = false;
+}
+
+void V4l2Sim::unplug(int id) { unplug(std::vector<int>{id}); }
+
+void V4l2Sim::unplug(const std::vector<int>& ids) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    std::vector<int> buses;
+    for (int id : ids) buses.push_back(device(id).bus);
+    for (auto& [id, d] : devices_) {
+      if (std::find(buses.begin(), buses.end(), d->bus) != buses.end()) removeLocked(*d);
+    }
   }
   cv_.notify_all();
 }
 
 int V4l2Sim::replug(int id) {
-  CameraConfig config;
+  int again = 0;
   {
     std::lock_guard<std::mutex> lock(m_);
-    config = device(id).config;
+    const int bus = device(id).bus;
+    std::vector<CameraConfig> nodes;
+    size_t position = 0;
+    for (const auto& [other, d] : devices_) {
+      if (d->bus != bus) continue;
+      if (other == id) position = nodes.size();
+      nodes.push_back(d->config);
+    }
+    again = plugLocked(nodes, -1)[position];
   }
-  return plug(config);
+  cv_.notify_all();
+  return again;
+}
+
+void V4l2Sim::markGone(int id, bool registerAgain) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    Device& d = device(id);
+    if (d.gone) return;
+    unlink(d.path.c_str());
+    d.gone = true;
+    d.queueRuns = true;
+    d.registerAgain = registerAgain;
+    if (registerAgain && d.stats.openFds == 0) d.successor = plugLocked({d.config}, d.node).front();
+  }
+  cv_.notify_all();
+}
+
+int V4l2Sim::successor(int id) const {
+  std::lock_guard<std::mutex> lock(m_);
+  return device(id).successor;
 }
 
 std::string V4l2Sim::nodePath(int id) const {
@@ -266,6 +410,12 @@ bool V4l2Sim::awaitStreamingQueued(int id, std::chrono::milliseconds limit) {
   });
 }
 
+bool V4l2Sim::awaitStats(int id, const std::function<bool(const CameraStats&)>& done,
+                         std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, limit, [&] { return done(device(id).stats); });
+}
+
 CameraStats V4l2Sim::stats(int id) const {
   std::lock_guard<std::mutex> lock(m_);
   return device(id).stats;
@@ -298,23 +448,40 @@ int V4l2Sim::produce(int id, int count) {
   {
     std::lock_guard<std::mutex> lock(m_);
     Device& d = device(id);
-    for (int i = 0; i < count; ++i) delivered += deliverOne(d);
+    for (int i = 0; i < count; ++i) delivered += deliverOne(d, false);
+  }
+  cv_.notify_all();
+  return delivered;
+}
+
+int V4l2Sim::produceBad(int id, int count) {
+  int delivered = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    Device& d = device(id);
+    for (int i = 0; i < count; ++i) delivered += deliverOne(d, true);
   }
   cv_.notify_all();
   return delivered;
 }
 
 // One frame of the sensor: counted while streaming, written into the oldest queued buffer.
-int V4l2Sim::deliverOne(Device& d) {
+int V4l2Sim::deliverOne(Device& d, bool bad) {
   if (d.gone || !d.streaming || d.fatal) return 0;
   uint32_t seq = d.sequence++;
   if (d.queued.empty()) return 0;
   uint32_t index = d.queued.front();
   d.queued.pop_front();
   Buffer& b = d.buffers[index];
-  d.pattern(d.map + index * d.bufferStride, d.bufferLength, seq);
+  uint8_t* data = d.map + index * d.bufferStride;
+  if (bad) {
+    badFrame(data, d.bufferLength);
+  } else {
+    d.pattern(data, d.bufferLength, seq);
+  }
   b.queued = false;
   b.done = true;
+  b.error = bad;
   b.sequence = seq;
   b.timestamp = monotonicNow();
   d.done.push_back(index);
@@ -332,7 +499,7 @@ void V4l2Sim::clockLoop() {
       if (d->framesPerSecond <= 0 || d->gone) continue;
       auto period = std::chrono::microseconds(1000000 / d->framesPerSecond);
       if (now >= d->nextFrame) {
-        any |= deliverOne(*d) > 0;
+        any |= deliverOne(*d, false) > 0;
         d->nextFrame = now + period;
       }
       next = std::min(next, d->nextFrame);
@@ -344,6 +511,12 @@ void V4l2Sim::clockLoop() {
 
 bool V4l2Sim::takeEintr(unsigned long call) {
   if (!eintrEvery_) return false;
+  // What a call of an earlier run left pending is forgotten: every run begins uninterrupted.
+  thread_local uint64_t seen = 0;
+  if (seen != epoch_) {
+    tInterrupted.clear();
+    seen = epoch_;
+  }
   bool& interrupted = tInterrupted[call];
   interrupted = !interrupted;
   return interrupted;
@@ -396,6 +569,10 @@ void V4l2Sim::onClose(int fd) {
     d.owner = -1;
     d.readMode = false;
   }
+  // A driver that marked its node gone registers it again once nobody holds it.
+  if (d.gone && d.registerAgain && d.successor == 0 && d.stats.openFds == 0) {
+    d.successor = plugLocked({d.config}, d.node).front();
+  }
   lock.unlock();
   cv_.notify_all();
 }
@@ -414,6 +591,24 @@ const SimControl* V4l2Sim::control(const Device& d, uint32_t cid) const {
   }
   if (cid == V4L2_CID_USER_CLASS && !d.config.controls.empty()) return &userClass();
   return nullptr;
+}
+
+bool V4l2Sim::volatileNow(const Device& d, const SimControl& c) const {
+  if (c.isVolatile) return true;
+  if (c.cluster == 0) return false;
+  auto master = d.values.find(c.cluster);
+  return master != d.values.end() && master->second != 0;
+}
+
+// What the hardware reports now; it becomes the control's value.
+int32_t V4l2Sim::hardwareValue(Device& d, const SimControl& c) {
+  int32_t& value = d.values[c.id];
+  if (!c.hardware.empty()) {
+    size_t& next = d.hardwareNext[c.id];
+    value = c.hardware[next % c.hardware.size()];
+    ++next;
+  }
+  return value;
 }
 
 void V4l2Sim::adjustFormat(const Device& d, v4l2_pix_format* f) const {
@@ -446,7 +641,13 @@ void V4l2Sim::adjustFormat(const Device& d, v4l2_pix_format* f) const {
       }
     }
   }
-  f->field = V4L2_FIELD_NONE;
+  const auto& fields = d.config.fields;
+  if (fields.empty()) {
+    f->field = V4L2_FIELD_NONE;
+  } else if (f->field == V4L2_FIELD_ANY ||
+             std::find(fields.begin(), fields.end(), f->field) == fields.end()) {
+    f->field = fields.front();
+  }
   if (f->bytesperline < f->width) f->bytesperline = f->width;
   f->sizeimage = d.config.sizeimage != 0 ? d.config.sizeimage : f->bytesperline * f->height;
   f->colorspace = V4L2_COLORSPACE_SRGB;
@@ -457,7 +658,7 @@ void V4l2Sim::stopStreaming(Device& d) {
   d.fatal = false;
   d.queued.clear();
   d.done.clear();
-  for (Buffer& b : d.buffers) b.queued = b.done = false;
+  for (Buffer& b : d.buffers) b.queued = b.done = b.error = false;
 }
 
 void V4l2Sim::freeBuffers(Device& d) {
@@ -478,6 +679,7 @@ short V4l2Sim::revents(const Device& d, int fd) {
 int V4l2Sim::poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
   std::unique_lock<std::mutex> lock(m_);
   if (takeEintr(kPollCall)) return -EINTR;
+  const uint64_t epoch = epoch_;
   std::vector<Device*> devs(n, nullptr);
   std::vector<bool> wasGone(n, false);
   for (nfds_t i = 0; i < n; ++i) {
@@ -496,24 +698,35 @@ int V4l2Sim::poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
     }
   }
   const auto ready = [&] {
+    if (epoch_ != epoch) return true;  // stopped: the devices are gone from memory
     int count = 0;
     for (nfds_t i = 0; i < n; ++i) {
       struct pollfd& p = fds[i];
       p.revents = 0;
       if (devs[i] == nullptr) continue;
       short r = revents(*devs[i], p.fd);
-      if (devs[i]->gone && !wasGone[i]) r |= POLLPRI;  // woken by the removal itself
+      // Woken by the removal itself; a driver that only marks its node gone sends no POLLPRI.
+      if (devs[i]->gone && !devs[i]->queueRuns && !wasGone[i]) r |= POLLPRI;
       p.revents = static_cast<short>(r & (p.events | POLLHUP | POLLERR | POLLNVAL | POLLPRI));
       if (p.revents != 0) ++count;
     }
-    return count > 0 || !active_;
+    return count > 0;
   };
-  if (timeoutMs < 0) {
-    cv_.wait(lock, ready);
-  } else {
-    cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+  if (!ready()) {
+    for (Device* d : devs) {
+      if (d != nullptr) ++d->stats.pollsWaiting;
+    }
+    cv_.notify_all();
+    if (timeoutMs < 0) {
+      cv_.wait(lock, ready);
+    } else {
+      cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    }
+    if (epoch_ != epoch) return -EINTR;
+    for (Device* d : devs) {
+      if (d != nullptr) --d->stats.pollsWaiting;
+    }
   }
-  if (!active_) return -EINTR;
   int count = 0;
   for (nfds_t i = 0; i < n; ++i) count += fds[i].revents != 0 ? 1 : 0;
   return count;
@@ -536,11 +749,19 @@ int V4l2Sim::ioctl(int fd, unsigned long request, void* arg) {
     return -fit->second.first;
   }
   if (arg == nullptr && request != VIDIOC_LOG_STATUS) return -EFAULT;
-  return dispatch(fd, f, d, request, arg, lock);
+  const uint64_t epoch = epoch_;
+  const int r = dispatch(fd, f, d, request, arg, lock);
+  if (epoch_ == epoch) cv_.notify_all();  // for the tests that wait on the statistics
+  return r;
+}
+
+// Capture requests reach only a capture node; the other nodes of a device answer EINVAL.
+bool V4l2Sim::captureType(const Device& d, uint32_t type) {
+  return (d.config.deviceCaps & V4L2_CAP_VIDEO_CAPTURE) != 0 && type == V4L2_BUF_TYPE_VIDEO_CAPTURE;
 }
 
 int V4l2Sim::reqbufs(int fd, Device& d, v4l2_requestbuffers* r) {
-  if (r->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || r->memory != V4L2_MEMORY_MMAP) return -EINVAL;
+  if (!captureType(d, r->type) || r->memory != V4L2_MEMORY_MMAP) return -EINVAL;
   if (d.owner >= 0 && d.owner != fd) return -EBUSY;
   if (d.streaming) return -EBUSY;
   freeBuffers(d);
@@ -570,41 +791,52 @@ int V4l2Sim::reqbufs(int fd, Device& d, v4l2_requestbuffers* r) {
 }
 
 int V4l2Sim::dqbuf(int fd, Fd& f, Device& d, v4l2_buffer* b, std::unique_lock<std::mutex>& lock) {
-  if (b->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || b->memory != V4L2_MEMORY_MMAP) return -EINVAL;
+  if (!captureType(d, b->type) || b->memory != V4L2_MEMORY_MMAP) return -EINVAL;
   if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
+  const uint64_t epoch = epoch_;
   if (d.holdNext) {
     d.holdNext = false;
     d.holding = true;
     cv_.notify_all();
-    cv_.wait(lock, [&] { return d.released || d.gone || !d.streaming || !active_; });
+    cv_.wait(lock, [&] { return epoch_ != epoch || d.released || d.gone || !d.streaming; });
+    if (epoch_ != epoch) return -EINVAL;
     d.holding = false;
   }
   for (;;) {
-    if (d.gone || !d.streaming) return -EINVAL;
+    // A removal ends a DQBUF asleep here; a driver that only marks its node gone leaves it.
+    if ((d.gone && !d.queueRuns) || !d.streaming) return -EINVAL;
     if (d.fatal) return -EIO;
     if (!d.done.empty()) break;
     if ((f.flags & O_NONBLOCK) != 0) return -EAGAIN;
+    ++d.stats.dqbufsWaiting;
+    cv_.notify_all();
     cv_.wait(lock);
-    if (!active_) return -EINVAL;
+    if (epoch_ != epoch) return -EINVAL;
+    --d.stats.dqbufsWaiting;
+    ++d.stats.dqbufWakeups;
   }
   uint32_t index = d.done.front();
   d.done.pop_front();
   Buffer& buf = d.buffers[index];
   buf.done = false;
   b->index = d.config.dqbufIndex >= 0 ? static_cast<uint32_t>(d.config.dqbufIndex) : index;
-  b->bytesused = static_cast<uint32_t>(d.bufferLength);
-  b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
-  b->field = V4L2_FIELD_NONE;
+  b->bytesused = d.config.bytesusedZero ? 0u : static_cast<uint32_t>(d.bufferLength);
+  b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC |
+             (buf.error ? V4L2_BUF_FLAG_ERROR : 0u);
+  buf.error = false;
+  // An alternating input hands out one field per buffer, top first.
+  b->field = d.fmt.field;
+  if (b->field == V4L2_FIELD_ALTERNATE) b->field = buf.sequence % 2 == 0 ? V4L2_FIELD_TOP : V4L2_FIELD_BOTTOM;
   b->sequence = buf.sequence;
   b->timestamp = buf.timestamp;
-  b->length = static_cast<uint32_t>(d.bufferLength);
+  b->length = d.config.dqbufLength != 0 ? d.config.dqbufLength : static_cast<uint32_t>(d.bufferLength);
   b->m.offset = static_cast<uint32_t>(index * d.bufferStride);
   return 0;
 }
 
 int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg,
                       std::unique_lock<std::mutex>& lock) {
-  const auto capture = [](uint32_t type) { return type == V4L2_BUF_TYPE_VIDEO_CAPTURE; };
+  const auto capture = [&d](uint32_t type) { return captureType(d, type); };
   switch (request) {
     case VIDIOC_QUERYCAP: {
       if (d.config.queryCapFails) return -ENOTTY;
@@ -615,15 +847,37 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
       copyName(c->card, sizeof c->card, d.config.card, nul);
       copyName(c->bus_info, sizeof c->bus_info, d.config.busInfo, nul);
       c->version = (6u << 16) | (1u << 8);
-      c->device_caps = d.config.deviceCaps;
-      c->capabilities = d.config.deviceCaps | V4L2_CAP_DEVICE_CAPS;
+      if (d.config.reportsDeviceCaps) {
+        // The whole device's set on every node; only device_caps tells what this node is.
+        c->capabilities = d.busCaps | V4L2_CAP_DEVICE_CAPS;
+        c->device_caps = d.config.deviceCaps;
+      } else {
+        c->capabilities = d.config.deviceCaps;
+      }
       return 0;
     }
+    // A node without video inputs (output, metadata) has no input requests at all.
     case VIDIOC_G_INPUT:
+      if (d.config.inputs <= 0) return -ENOTTY;
       *static_cast<int*>(arg) = 0;
       return 0;
-    case VIDIOC_S_INPUT:
-      return *static_cast<int*>(arg) == 0 ? 0 : -EINVAL;
+    case VIDIOC_S_INPUT: {
+      if (d.config.inputs <= 0) return -ENOTTY;
+      const int input = *static_cast<int*>(arg);
+      if (input < 0 || input >= d.config.inputs) return -EINVAL;
+      return input != 0 && (!d.buffers.empty() || d.streaming) ? -EBUSY : 0;
+    }
+    case VIDIOC_ENUMINPUT: {
+      if (d.config.inputs <= 0) return -ENOTTY;
+      auto* in = static_cast<v4l2_input*>(arg);
+      if (in->index >= static_cast<uint32_t>(d.config.inputs)) return -EINVAL;
+      const uint32_t index = in->index;
+      memset(in, 0, sizeof *in);
+      in->index = index;
+      copyName(in->name, sizeof in->name, "Camera " + std::to_string(index));
+      in->type = V4L2_INPUT_TYPE_CAMERA;
+      return 0;
+    }
     case VIDIOC_CROPCAP: {
       if (!d.config.cropping) return -ENODATA;
       auto* c = static_cast<v4l2_cropcap*>(arg);
@@ -694,6 +948,8 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
       q->step = c->step;
       q->default_value = c->defaultValue;
       q->flags = c->flags;
+      if (c->isVolatile) q->flags |= V4L2_CTRL_FLAG_VOLATILE;
+      if (c->cluster != 0 && volatileNow(d, *c)) q->flags |= V4L2_CTRL_FLAG_INACTIVE | V4L2_CTRL_FLAG_VOLATILE;
       return 0;
     }
     case VIDIOC_G_CTRL: {
@@ -702,7 +958,7 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
       if (c == nullptr) return -EINVAL;
       if ((c->flags & V4L2_CTRL_FLAG_WRITE_ONLY) != 0) return -EACCES;
       if (c->readError != 0) return -c->readError;
-      v->value = d.values[c->id];
+      v->value = volatileNow(d, *c) ? hardwareValue(d, *c) : d.values[c->id];
       return 0;
     }
     case VIDIOC_S_CTRL: {
@@ -719,7 +975,8 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
         value = std::clamp(value, c->minimum, c->maximum);
       }
       d.values[c->id] = value;
-      v->value = value;
+      // Accepted, but the hardware keeps its own value and that is what comes back.
+      v->value = volatileNow(d, *c) ? hardwareValue(d, *c) : value;
       return 0;
     }
     case VIDIOC_REQBUFS:
@@ -744,7 +1001,9 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
         d.holdNextQbuf = false;
         d.holding = true;
         cv_.notify_all();
-        cv_.wait(lock, [&] { return d.released || d.gone || !active_; });
+        const uint64_t epoch = epoch_;
+        cv_.wait(lock, [&] { return epoch_ != epoch || d.released || d.gone; });
+        if (epoch_ != epoch) return -ENODEV;
         d.holding = false;
         if (d.gone) return -ENODEV;
       }

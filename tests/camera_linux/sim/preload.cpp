@@ -2,14 +2,18 @@
 // and serves a control FIFO, for a process (a JVM) that the test cannot call into.
 //   DRL_CAMSIM_DIR      directory of the camera nodes (made when missing; default: a fresh
 //                       directory under /tmp); V4L2_DEV_PATH is set to it unless it is set already
-//   DRL_CAMSIM_CAMERAS  "card[:framesPerSecond]" entries separated by ';', one camera each
-//                       (driver "sn9c102"), plugged in order as video0, video1, ...
+//   DRL_CAMSIM_CAMERAS  "card[:framesPerSecond][+output][+metadata]" entries separated by ';',
+//                       one device each (driver "sn9c102"): its capture node, then an output and
+//                       a metadata node beside it when named, plugged in order as video0, ...
 // Commands, one a line, on the FIFO "<dir>/control"; node is the N of "video<N>":
-//   frames <node> <count> | rate <node> <fps> | unplug <node> | replug <node> | gradient <node>
+//   frames <node> <count> | rate <node> <fps> | unplug <node> (its whole device) | replug <node>
+//   | gone <node> [again] (marked gone by its driver, the queue left running; "again": registered
+//   again under its number once its last descriptor closes) | gradient <node>
 //   | picture <node> <352 x 288 binary PPM>
 // After each command the simulation writes its sequence number (1, 2, ...) as the whole
-// content of "<dir>/ack". As with the usbfs simulation, set the environment on the one process
-// that is to hold the simulation, never on a wrapper around it.
+// content of "<dir>/ack". Every run starts from a clean simulation: the nodes and the "ack" an
+// earlier run left are removed. As with the usbfs simulation, set the environment on the one
+// process that is to hold the simulation, never on a wrapper around it.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +45,11 @@ std::map<int, int>& idByNode() {
 int nodeOf(int id) {
   std::string path = V4l2Sim::instance().nodePath(id);
   return std::atoi(path.c_str() + path.rfind("video") + 5);
+}
+
+// Commands name nodes by number: every node of the device of id gets its number's entry.
+void nameNodes(int id) {
+  for (int node : V4l2Sim::instance().deviceNodes(id)) idByNode()[nodeOf(node)] = node;
 }
 
 // The Bayer frame (BGGR: blue at even row and column, red at odd row and column) that a
@@ -75,6 +84,8 @@ bool runCommand(const std::string& line) {
   if (it == idByNode().end()) return false;
   V4l2Sim& sim = V4l2Sim::instance();
   int id = it->second;
+  // A node its driver registered again under the same number is the one the number names now.
+  while (int next = sim.successor(id)) id = next;
   if (verb == "frames") {
     int count = 1;
     in >> count;
@@ -86,8 +97,11 @@ bool runCommand(const std::string& line) {
   } else if (verb == "unplug") {
     sim.unplug(id);
   } else if (verb == "replug") {
-    int again = sim.replug(id);
-    idByNode()[nodeOf(again)] = again;
+    nameNodes(sim.replug(id));
+  } else if (verb == "gone") {
+    std::string again;
+    in >> again;
+    sim.markGone(id, again == "again");
   } else if (verb == "picture") {
     // What the lens sees: a binary PPM of the frame's size, sampled through the BGGR mosaic.
     std::string path;
@@ -120,17 +134,25 @@ __attribute__((constructor)) void startFromEnvironment() {
   const std::string dir = drl::simctl::simulationDirectory("DRL_CAMSIM_DIR", "/tmp/drl-camsim-");
   if (dir.empty()) return;
   V4l2Sim& sim = V4l2Sim::instance();
-  sim.start(dir);
+  sim.start(dir);  // removes the nodes an earlier run left
+  unlink((dir + "/ack").c_str());  // an earlier run's count would acknowledge commands not yet run
   std::istringstream entries(list);
   std::string entry;
   while (std::getline(entries, entry, ';')) {
     if (entry.empty()) continue;
+    std::istringstream parts(entry);
+    std::string capture, sibling;
+    std::getline(parts, capture, '+');
     drl::camsim::CameraConfig config;
-    size_t colon = entry.find(':');
-    config.card = entry.substr(0, colon);
-    if (colon != std::string::npos) config.framesPerSecond = std::atoi(entry.c_str() + colon + 1);
-    int id = sim.plug(config);
-    idByNode()[nodeOf(id)] = id;
+    size_t colon = capture.find(':');
+    config.card = capture.substr(0, colon);
+    if (colon != std::string::npos) config.framesPerSecond = std::atoi(capture.c_str() + colon + 1);
+    std::vector<drl::camsim::CameraConfig> nodes = {config};
+    while (std::getline(parts, sibling, '+')) {
+      if (sibling == "output") nodes.push_back(drl::camsim::outputNode(config));
+      if (sibling == "metadata") nodes.push_back(drl::camsim::metadataNode(config));
+    }
+    nameNodes(sim.plugDevice(nodes).front());
   }
   setenv("V4L2_DEV_PATH", dir.c_str(), 0);
   drl::simctl::startControlFifo(dir, "camsim", runCommand);

@@ -16,30 +16,47 @@ import org.junit.runners.MethodSorters;
 
 /**
  * The shipped drlBolviJni, unchanged, with a simulated SN9C10x camera behind the preloaded
- * interposer: the camera list, properties, capture, images, disable and unplug. One camera, one
- * VM: the steps run in name order and build on each other.
+ * interposer: the camera list, properties, capture, images, disable and unplug. One device with a
+ * capture node (video0) and an output node (video1), one VM: the steps run in name order and
+ * build on each other.
  */
 @FixMethodOrder(MethodSorters.NAME_ASCENDING)
 public class CamEndToEndTest {
     private static final int ENODEV = 19;
+    private static final int ENOTSUP = 95;
     private static final int SIZE = 352 * 288 * 3;
     private static int handle;
+    private static int output;
+
+    private static String node(int n) throws Exception {
+        return CamSim.get().dir().resolve("video" + n).toString();
+    }
 
     @Test
     public void a_refreshFindsTheCamera() throws Exception {
         NativeCam.refreshCamList();
         handle = NativeCam.getHandle(0);
+        output = NativeCam.getHandle(1);
         assertNotEquals(0, handle);
-        assertEquals(0, NativeCam.getHandle(1));
+        assertNotEquals(0, output);
+        assertEquals(0, NativeCam.getHandle(2));
+        // The output node claims capture in its capabilities (the device's set), not in its own.
+        assertEquals(node(1), NativeCam.getPersistentId(output));
+        assertEquals(-ENOTSUP, NativeCam.getHealthCode(output));
+        assertFalse(NativeCam.isGhost(output));
         assertEquals("PC Camera (SN9C102)", NativeCam.getDescription(handle));
-        assertEquals(CamSim.get().dir().resolve("video0").toString(), NativeCam.getPersistentId(handle));
+        assertEquals(node(0), NativeCam.getPersistentId(handle));
         assertEquals(0, NativeCam.getHealthCode(handle));
         assertFalse(NativeCam.isGhost(handle));
         assertEquals(352, NativeCam.getImageWidth(handle));
         assertEquals(288, NativeCam.getImageHeight(handle));
         assertEquals(SIZE, NativeCam.getImageSize(handle));
-        NativeCam.refreshCamList();
-        assertEquals(handle, NativeCam.getHandle(0));  // still the same camera
+        for (int i = 0; i < 3; ++i) {
+            NativeCam.refreshCamList();
+            assertEquals(handle, NativeCam.getHandle(0));  // still the same cameras
+            assertEquals(output, NativeCam.getHandle(1));
+            assertEquals(-ENOTSUP, NativeCam.getHealthCode(output));
+        }
     }
 
     @Test
@@ -92,11 +109,13 @@ public class CamEndToEndTest {
     }
 
     @Test
-    public void e_unplugMakesAGhostAndAReplugANewCamera() throws Exception {
+    public void e_unplugMakesGhostsAndAReplugNewCameras() throws Exception {
         NativeCam.enableCapture(handle);
-        CamSim.get().unplug(0);
+        CamSim.get().unplug(0);  // the whole device: both nodes
         assertTrue(NativeCam.isGhost(handle));
+        assertTrue(NativeCam.isGhost(output));
         assertEquals(-ENODEV, NativeCam.getHealthCode(handle));
+        assertEquals(-ENODEV, NativeCam.getHealthCode(output));
         try {
             NativeCam.getImage(handle, new byte[SIZE]);
             fail("no exception");
@@ -109,10 +128,40 @@ public class CamEndToEndTest {
         CamSim.get().replug(0);
         NativeCam.refreshCamList();
         int again = NativeCam.getHandle(0);
+        int againOutput = NativeCam.getHandle(1);
         assertNotEquals(0, again);
         assertNotEquals(handle, again);
-        assertEquals(CamSim.get().dir().resolve("video1").toString(), NativeCam.getPersistentId(again));
+        assertNotEquals(output, againOutput);
+        // The old descriptors were closed by the refresh: the numbers were free again.
+        assertEquals(node(0), NativeCam.getPersistentId(again));
+        assertEquals(node(1), NativeCam.getPersistentId(againOutput));
         assertEquals(0, NativeCam.getHealthCode(again));
+        assertEquals(-ENOTSUP, NativeCam.getHealthCode(againOutput));
+        handle = again;
+        output = againOutput;
+    }
+
+    @Test
+    public void f_aNodeItsDriverMarksGoneComesBackUnderItsNumber() throws Exception {
+        NativeCam.enableCapture(handle);
+        CamSim.get().gone(0, true);
+        assertTrue(NativeCam.isGhost(handle));
+        assertEquals(-ENODEV, NativeCam.getHealthCode(handle));
+        assertFalse(NativeCam.isGhost(output));
+        // Detaching the ghost closes the node's last descriptor; the driver registers it again and
+        // the same refresh finds it.
+        NativeCam.refreshCamList();
+        int again = NativeCam.getHandle(0);
+        assertEquals(output, again);  // the output node, listed first now
+        int capture = NativeCam.getHandle(1);
+        assertNotEquals(0, capture);
+        assertNotEquals(handle, capture);
+        assertEquals(node(0), NativeCam.getPersistentId(capture));
+        assertEquals(0, NativeCam.getHealthCode(capture));
+        NativeCam.enableCapture(capture);
+        CamSim.get().frames(0, 1);
+        assertTrue(NativeCam.waitForImage(capture, 1, 5000));
+        assertEquals(2, NativeCam.getImage(capture, new byte[SIZE]));
         NativeCam.clearCamList();
         assertEquals(0, NativeCam.getHandle(0));
     }

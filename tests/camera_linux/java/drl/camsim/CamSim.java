@@ -57,19 +57,27 @@ public final class CamSim {
         command("gradient " + node);
     }
 
-    /** The camera goes away; its node disappears and every call on it fails. */
     /** What the camera sees from now on: a 352 x 288 binary PPM, through the Bayer mosaic. */
     public void picture(int node, String ppmPath) throws IOException {
         command("picture " + node + " " + ppmPath);
     }
 
+    /** The device goes away: every node of it disappears and every call on them fails. */
     public void unplug(int node) throws IOException {
         command("unplug " + node);
     }
 
-    /** The same camera comes back under the next free node number. */
+    /** The same device comes back under the lowest free node numbers. */
     public void replug(int node) throws IOException {
         command("replug " + node);
+    }
+
+    /**
+     * The node's driver marks it gone but leaves its queue running; with again, the driver
+     * registers it under the same number once its last descriptor is closed.
+     */
+    public void gone(int node, boolean again) throws IOException {
+        command("gone " + node + (again ? " again" : ""));
     }
 
     private synchronized void command(String line) throws IOException {

@@ -20,6 +20,8 @@ import java.util.concurrent.CyclicBarrier;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicBoolean;
 import org.junit.Test;
 
 /** The native methods of Vision, driven from Java. */
@@ -255,6 +257,48 @@ public class VisionTest {
             }
         } finally {
             pool.shutdownNow();
+        }
+    }
+
+    /**
+     * The results' constructors run Java code, which may call back into Vision on the same
+     * thread: the native work has left its process-wide lock by then, and the results are those
+     * of a call without the callback.
+     */
+    @Test
+    public void aResultsConstructorMayCallBackIntoVision() throws Exception {
+        final byte[] rgb = Scenes.threeShapes();
+        final String alone = digest(Scenes.extract(rgb));
+        final List<String> inner = new ArrayList<>();
+        final AtomicBoolean inside = new AtomicBoolean();
+        MorvekCognit.onConstruct = () -> {
+            if (inside.getAndSet(true)) {
+                return;  // one level deep
+            }
+            try {
+                inner.add(digest(Scenes.extract(rgb)));
+            } catch (VisionException e) {
+                throw new AssertionError(e);
+            } finally {
+                inside.set(false);
+            }
+        };
+        // On a thread of its own: a call that takes the lock again on its thread never returns.
+        ExecutorService caller = Executors.newSingleThreadExecutor(r -> {
+            Thread t = new Thread(r, "vision-caller");
+            t.setDaemon(true);
+            return t;
+        });
+        try {
+            MorvekCognit[] outer = caller.submit(() -> Scenes.extract(rgb)).get(120, TimeUnit.SECONDS);
+            assertEquals(alone, digest(outer));
+            assertEquals(outer.length, inner.size());
+            for (String d : inner) {
+                assertEquals(alone, d);
+            }
+        } finally {
+            MorvekCognit.onConstruct = null;
+            caller.shutdownNow();
         }
     }
 

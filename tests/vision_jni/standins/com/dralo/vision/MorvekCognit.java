@@ -21,6 +21,9 @@ public class MorvekCognit {
     public final float[] holeMoments;
     public final float[] radial;
 
+    /** A test's code to run at the end of every constructor, on the constructing thread. */
+    public static volatile Runnable onConstruct;
+
     public MorvekCognit(byte[] mask, byte[] contour, Cognit.Fit[] fits, int area, float xMin,
             float yMin, float xMax, float yMax, float centreX, float centreY, float contourEntries,
             float areaFeature, float orientation, float cos, float sin, float minusSin, float cos2,
@@ -38,5 +41,9 @@ public class MorvekCognit {
         this.holeFraction = holeFraction;
         this.holeMoments = holeMoments;
         this.radial = radial;
+        Runnable hook = onConstruct;
+        if (hook != null) {
+            hook.run();
+        }
     }
 }

@@ -1,4 +1,4 @@
-#include "bolvi/linux_driver/timevalSubtract.h"
+#include "support/timevalSubtract.h"
 
 int timevalSubtract(struct timeval* x, struct timeval* y, struct timeval* result) {
   if (x->tv_usec < y->tv_usec) {

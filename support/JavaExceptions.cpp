@@ -1,10 +1,11 @@
-#include "camera/JavaExceptions.h"
+#include "support/JavaExceptions.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "support/LocalRef.h"
 #include "support/drl_helpers.h"
 #include "support/mutf8.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The Java-facing error edge shared by the camera and the vision natives: native exceptions become
+// The Java-facing error edge of the natives (camera and vision): native exceptions become
 // java.lang.RuntimeException with the library's prefix; failed requests throw the library's own
 // exception class. Every function clears a pending Java exception first, so the last throw of a
 // call wins. A missing exception class ends the process (drlFatal).
@@ -12,52 +12,6 @@
 #include "support/DrlFatalException.h"
 
 namespace drl {
-
-// Deletes a local reference when the scope ends, unless released to the caller. The reference
-// keeps its own type: LocalRef cls(env, env->FindClass(...)) holds a jclass.
-template <typename T = jobject>
-class LocalRef {
- public:
-  LocalRef(JNIEnv* env, T ref) : env_(env), ref_(ref) {}
-  ~LocalRef() {
-    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
-  }
-  LocalRef(const LocalRef&) = delete;
-  LocalRef& operator=(const LocalRef&) = delete;
-  T get() const { return ref_; }
-  T release() {
-    T ref = ref_;
-    ref_ = nullptr;
-    return ref;
-  }
-
- private:
-  JNIEnv* env_;
-  T ref_;
-};
-
-// A primitive array's elements in the critical region, left again when the scope ends (also when
-// C++ unwinds through it), so that no JNI call and no exception conversion happens inside it.
-// releaseMode: 0 copies changes back, JNI_ABORT discards them (for arrays only read).
-class CriticalArray {
- public:
-  CriticalArray(JNIEnv* env, jarray array, jint releaseMode)
-      : env_(env), array_(array), mode_(releaseMode),
-        elements_(env->GetPrimitiveArrayCritical(array, nullptr)) {}
-  ~CriticalArray() {
-    if (elements_ != nullptr) env_->ReleasePrimitiveArrayCritical(array_, elements_, mode_);
-  }
-  CriticalArray(const CriticalArray&) = delete;
-  CriticalArray& operator=(const CriticalArray&) = delete;
-  // Null when the VM could not give the elements.
-  void* get() const { return elements_; }
-
- private:
-  JNIEnv* env_;
-  jarray array_;
-  jint mode_;
-  void* elements_;
-};
 
 // The text of a DrlFatalException as it follows the prefix: " who()\n", " what\n" and
 // " Error Code: <why as signed 32-bit>\n", each only when present.

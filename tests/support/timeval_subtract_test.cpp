@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bolvi/linux_driver/timevalSubtract.h"
+#include "support/timevalSubtract.h"
 
 namespace {
 
