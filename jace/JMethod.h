@@ -35,8 +35,7 @@ struct ResultType<void> {
 };
 
 // The JNI call that the result type selects; each rethrows a pending Java exception and wraps the
-// result. Object results: the proxy takes its own global reference and the local one is deleted
-// (inside a LocalScope the proxy keeps the local one).
+// result. Object results: the proxy takes its own global reference and the local one is deleted.
 template <typename R>
 struct Call {
   static R wrap(JNIEnv* env, jobject result) {

@@ -10,11 +10,11 @@
 #include <mutex>
 #include <vector>
 
+#include "jace/CallScope.h"
 #include "jace/JClass.h"
 #include "jace/JFactory.h"
 #include "jace/JNIException.h"
 #include "jace/LocalRef.h"
-#include "jace/LocalScope.h"
 #include "jace/OptionList.h"
 #include "jace/Utf16.h"
 #include "jace/VmLoader.h"
@@ -134,8 +134,8 @@ void setJavaVm(JavaVM* vm) { useVm(vm); }
 JavaVM* getJavaVm() { return gVm.load(); }
 
 JNIEnv* attach() {
-  // Within one call (a LocalScope) the thread stays attached: its environment is asked for once.
-  if (JNIEnv* kept = LocalScope::environment()) return kept;
+  // Within one call (a CallScope) the thread stays attached: its environment is asked for once.
+  if (JNIEnv* kept = CallScope::environment()) return kept;
   // While the process exits the VM still runs (the library never ends it): calls keep working from
   // atexit handlers and other threads. Only releases and detaches stop then.
   JavaVM* vm = gVm.load();
@@ -143,7 +143,7 @@ JNIEnv* attach() {
   JNIEnv* env = nullptr;
   jint result = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4);
   if (result == JNI_OK) {
-    LocalScope::keepEnvironment(env);
+    CallScope::keepEnvironment(env);
     return env;
   }
   if (result == JNI_EDETACHED) {
@@ -151,7 +151,7 @@ JNIEnv* attach() {
     result = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
     if (result == JNI_OK) {
       if (gDetachKeyMade.load()) pthread_setspecific(gDetachKey, vm);
-      LocalScope::keepEnvironment(env);
+      CallScope::keepEnvironment(env);
       return env;
     }
   }
@@ -159,25 +159,14 @@ JNIEnv* attach() {
                      std::to_string(result));
 }
 
-namespace {
-template <jobject (JNIEnv::*Make)(jobject)>
-jobject newRef(JNIEnv* env, jobject ref, const char* failure) {
-  if (ref == nullptr) return nullptr;
-  jobject made = (env->*Make)(ref);
-  if (made == nullptr) {
-    env->ExceptionClear();
-    throw JNIException(failure);
-  }
-  return made;
-}
-}  // namespace
-
 jobject newGlobalRef(JNIEnv* env, jobject ref) {
-  return newRef<&JNIEnv::NewGlobalRef>(env, ref, "JNIHelper::newGlobalRef\nUnable to create a global reference.");
-}
-
-jobject newLocalRef(JNIEnv* env, jobject ref) {
-  return newRef<&JNIEnv::NewLocalRef>(env, ref, "JNIHelper::newLocalRef\nUnable to create a local reference.");
+  if (ref == nullptr) return nullptr;
+  jobject global = env->NewGlobalRef(ref);
+  if (global == nullptr) {
+    env->ExceptionClear();
+    throw JNIException("JNIHelper::newGlobalRef\nUnable to create a global reference.");
+  }
+  return global;
 }
 
 void deleteGlobalRef(JNIEnv* env, jobject ref) {
@@ -188,24 +177,15 @@ void deleteLocalRef(JNIEnv* env, jobject ref) {
   if (ref != nullptr) env->DeleteLocalRef(ref);
 }
 
-namespace {
-template <typename Delete>
-void release(jobject ref, Delete deleteRef) noexcept {
-  if (ref == nullptr) return;
+void releaseGlobalRef(jobject ref) noexcept {
+  // Global references may be released by static destructors, which must not call into the VM.
+  if (ref == nullptr || gExiting.load()) return;
   try {
-    deleteRef(attach(), ref);
+    deleteGlobalRef(attach(), ref);
   } catch (const std::exception& e) {
     std::cout << "JObject::~JObject - Unable to delete the global ref." << std::endl << e.what() << std::endl;
   }
 }
-}  // namespace
-
-void releaseGlobalRef(jobject ref) noexcept {
-  // Global references may be released by static destructors, which must not call into the VM.
-  if (!gExiting.load()) release(ref, deleteGlobalRef);
-}
-
-void releaseLocalRef(jobject ref) noexcept { release(ref, deleteLocalRef); }
 
 void enlist(JFactory* factory) {
   std::string name = dotted(factory->getClass()->getName());

@@ -37,21 +37,15 @@ void catchAndThrow(JNIEnv* env);
 // The Java toString() of object as UTF-8; a Java exception is cleared and becomes JNIException.
 std::string javaToString(JNIEnv* env, jobject object);
 
-// A new global (local) reference to ref (null for null); throws JNIException when the VM refuses
-// one.
+// A new global reference to ref (null for null); throws JNIException when the VM refuses one.
 jobject newGlobalRef(JNIEnv* env, jobject ref);
-jobject newLocalRef(JNIEnv* env, jobject ref);
 void deleteGlobalRef(JNIEnv* env, jobject ref);
 void deleteLocalRef(JNIEnv* env, jobject ref);
 
-// Deletes a global reference, or a local one of the calling thread, without throwing; a failure is
-// written to standard output. While the process exits no global reference is released: such a
-// release may come from a static destructor, which must not call into the VM, and the VM keeps
-// its references to its end anyway. A local reference belongs to a call on its thread, which makes
-// JNI calls of its own then: it is deleted always (left alone, a thread that never returns to Java
-// would gather them).
+// Deletes a global reference without throwing; a failure is written to standard output. While the
+// process exits no global reference is released: such a release may come from a static
+// destructor, which must not call into the VM, and the VM keeps its references to its end anyway.
 void releaseGlobalRef(jobject ref) noexcept;
-void releaseLocalRef(jobject ref) noexcept;
 
 // Registers a proxy class under its dotted Java name; a name already present keeps its first factory.
 void enlist(JFactory* factory);

@@ -2,7 +2,7 @@
 // clause, the handle resolution, and the conversions of results into the caller's variables.
 #pragma once
 
-#include "jace/LocalScope.h"
+#include "jace/CallScope.h"
 #include "jace/proxy/java/lang/String.h"
 #include "jace/proxy/types/JBoolean.h"
 #include "jace/proxy/types/JInt.h"
@@ -25,14 +25,14 @@ using JString = jace::proxy::java::lang::String;
 // No root object (the VM not started, or its root object not created): 2014 before anything
 // else. Then the pointer test (1032), then body(root) inside the generic clause (1000).
 //
-// Every proxy of the call lives on this thread and within the call, exceptions included: they hold
-// local references (LocalScope), which spare the VM's lock for global ones twice per object.
+// The whole call runs on one thread, which stays attached throughout: its JNI environment is asked
+// for once (CallScope), not at every proxy operation.
 template <typename Body>
 int objectCall(bool pointersGiven, Body&& body) {
   const LumoraProxy* root = rootObject();
   if (root == nullptr) return status::kNotStarted;
   if (!pointersGiven) return status::kNullPointer;
-  jace::LocalScope scope;
+  jace::CallScope scope;
   return guardedCall([&] { return body(*root); });
 }
 

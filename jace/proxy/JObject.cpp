@@ -5,7 +5,6 @@
 #include "jace/JNIException.h"
 #include "jace/JNIHelper.h"
 #include "jace/LocalRef.h"
-#include "jace/LocalScope.h"
 
 namespace jace {
 namespace proxy {
@@ -18,13 +17,7 @@ JObject::JObject(const NoOp&) {}
 
 JObject::JObject(const JObject& other) : JValue() { setJavaJniObject(other.getJavaJniObject()); }
 
-JObject::~JObject() {
-  if (local_) {
-    helper::releaseLocalRef(getJavaJniObject());
-  } else {
-    helper::releaseGlobalRef(getJavaJniObject());
-  }
-}
+JObject::~JObject() { helper::releaseGlobalRef(getJavaJniObject()); }
 
 JObject& JObject::operator=(const JObject& other) {
   setJavaJniObject(other.getJavaJniObject());
@@ -42,32 +35,19 @@ void JObject::setJavaJniObject(jobject object) {
   setJavaJniObject(helper::attach(), object);
 }
 
-void JObject::setJavaJniObject(JNIEnv* env, jobject object) {
-  const bool local = object != nullptr && LocalScope::active();
-  hold(env, local ? helper::newLocalRef(env, object) : helper::newGlobalRef(env, object), local);
-}
+void JObject::setJavaJniObject(JNIEnv* env, jobject object) { hold(env, helper::newGlobalRef(env, object)); }
 
 void JObject::adoptLocalRef(JNIEnv* env, jobject local) {
-  if (local == nullptr || LocalScope::active()) {
-    hold(env, local, local != nullptr);
-    return;
-  }
   LocalRef owned(env, local);
-  hold(env, helper::newGlobalRef(env, local), false);
+  hold(env, helper::newGlobalRef(env, local));
 }
 
-void JObject::hold(JNIEnv* env, jobject ref, bool local) {
+void JObject::hold(JNIEnv* env, jobject ref) {
   const jobject old = getJavaJniObject();
-  const bool oldLocal = local_;
   jvalue fresh{};
   fresh.l = ref;
   JValue::setJavaJniValue(fresh);
-  local_ = local;
-  if (oldLocal) {
-    helper::deleteLocalRef(env, old);
-  } else if (!helper::processExiting()) {
-    helper::deleteGlobalRef(env, old);
-  }
+  if (!helper::processExiting()) helper::deleteGlobalRef(env, old);
 }
 
 jobject JObject::newObject(const JArguments& arguments) const {

@@ -1,7 +1,6 @@
 #pragma once
 // A proxy of a Java object: its value cell holds a global reference owned by this proxy alone, or
-// null (an empty proxy). A proxy made on a thread inside a LocalScope holds a local reference of
-// that thread instead (see LocalScope.h).
+// null (an empty proxy).
 
 #include <jni.h>
 
@@ -32,9 +31,8 @@ class JObject : public JValue {
   void setJavaJniObject(jobject object);
   // The same with the calling thread's environment at hand.
   void setJavaJniObject(JNIEnv* env, jobject object);
-  // Lets go of the held reference and holds the object of `local`, a local reference of the calling
-  // thread that the proxy now owns: inside a LocalScope the reference itself, else a new global
-  // reference to its object, `local` being deleted.
+  // Lets go of the held reference and holds a new global reference to the object of `local`, a
+  // local reference of the calling thread that the proxy owns and deletes.
   void adoptLocalRef(JNIEnv* env, jobject local);
 
  protected:
@@ -56,10 +54,8 @@ class JObject : public JValue {
   }
 
  private:
-  // Stores ref (of the given kind) and releases the reference held before.
-  void hold(JNIEnv* env, jobject ref, bool local);
-
-  bool local_ = false;  // whether the held reference is a local one
+  // Stores the global reference ref and releases the one held before.
+  void hold(JNIEnv* env, jobject ref);
 };
 
 }  // namespace proxy

@@ -1,6 +1,6 @@
 // The references the proxies hold, counted by the VM itself (its JNI roots, through the tool
-// interface): nothing is left behind by field reads, copies and assignments, and proxies made in a
-// LocalScope hold local references that go again with them.
+// interface): nothing is left behind by field reads, copies and assignments, and within a call's
+// scope the proxies hold global references as everywhere else.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "jace/JFieldHelper.h"
-#include "jace/LocalScope.h"
+#include "jace/CallScope.h"
 #include "lumoraLib/proxies/Bolvi.h"
 #include "lumoraLib/proxies/Digout.h"
 #include "lumoraLib/proxies/DrlGhostException.h"
@@ -68,16 +68,18 @@ TEST_F(ReferencesTest, FieldReadsCopiesAndAssignmentsLeaveNoGlobalReferenceBehin
   EXPECT_LT(jniGlobalRoots() - before, kVmOwn) << "JNI global references after " << kRounds << " rounds";
 }
 
-TEST_F(ReferencesTest, ProxiesMadeInALocalScopeHoldLocalReferences) {
+// A call's scope keeps the thread's environment, nothing more: every proxy made, copied or
+// assigned within it holds a global reference of its own, as a proxy may be kept past the scope.
+TEST_F(ReferencesTest, ProxiesInACallScopeHoldGlobalReferences) {
   Pod pod = made<Pod>("com.dralo.lumora.Pod");
-  Pod heldBefore = made<Pod>("com.dralo.lumora.Pod");
+  Pod keptPastTheScope;
   jace::LocalRef javaServo(env, make("com.dralo.lumora.Servo"));
   setResult("Pod.getServo", javaServo.get());
   failWith("Pod.pause", "drl.lumoratest.VanishedPodException", "gone");
-  ASSERT_EQ(kindOf(env, heldBefore), JNIGlobalRefType);
+  EXPECT_FALSE(jace::CallScope::active());
   {
-    jace::LocalScope scope;
-    EXPECT_TRUE(jace::LocalScope::active());
+    jace::CallScope scope;
+    EXPECT_TRUE(jace::CallScope::active());
     Servo servo = pod.getServo(JInt(1));
     Servo copy(servo);
     Pod podCopy(pod);
@@ -85,44 +87,38 @@ TEST_F(ReferencesTest, ProxiesMadeInALocalScopeHoldLocalReferences) {
     JFieldProxy<String> version = Lumora::LUMORA_VER_STR();
     for (const jace::proxy::JObject* proxy :
          std::initializer_list<const jace::proxy::JObject*>{&servo, &copy, &podCopy, &text, &version}) {
-      EXPECT_EQ(kindOf(env, *proxy), JNILocalRefType);
+      EXPECT_EQ(kindOf(env, *proxy), JNIGlobalRefType);
     }
     EXPECT_TRUE(env->IsSameObject(servo.getJavaJniObject(), javaServo.get()));
     EXPECT_EQ(version.getCString(), "Lumora.LUMORA_VER_STR");
-    EXPECT_EQ(env->GetObjectRefType(version.getFieldClass()), JNIGlobalRefType);  // not a proxy's
     try {
       pod.pause();
       ADD_FAILURE() << "no exception";
     } catch (const jace::proxy::com::dralo::DrlGhostException& e) {
-      EXPECT_EQ(kindOf(env, e), JNILocalRefType);
+      EXPECT_EQ(kindOf(env, e), JNIGlobalRefType);
     }
     {
-      jace::LocalScope nested;
-      EXPECT_EQ(kindOf(env, pod.getServo(JInt(2))), JNILocalRefType);
+      jace::CallScope nested;
+      EXPECT_EQ(kindOf(env, pod.getServo(JInt(2))), JNIGlobalRefType);
     }
-    EXPECT_TRUE(jace::LocalScope::active());
-    // A proxy from before the scope lets go of its global reference for a local one.
-    heldBefore = podCopy;
-    EXPECT_EQ(kindOf(env, heldBefore), JNILocalRefType);
-    heldBefore = Pod();
+    EXPECT_TRUE(jace::CallScope::active());
+    keptPastTheScope = podCopy;
   }
-  EXPECT_FALSE(jace::LocalScope::active());
-  EXPECT_EQ(kindOf(env, pod), JNIGlobalRefType);
-  EXPECT_EQ(kindOf(env, pod.getServo(JInt(3))), JNIGlobalRefType);
-  heldBefore = pod;
-  EXPECT_EQ(kindOf(env, heldBefore), JNIGlobalRefType);
+  EXPECT_FALSE(jace::CallScope::active());
+  ASSERT_EQ(kindOf(env, keptPastTheScope), JNIGlobalRefType);
+  EXPECT_TRUE(env->IsSameObject(keptPastTheScope.getJavaJniObject(), pod.getJavaJniObject()));
 }
 
-// On a thread attached from C, which never returns to Java, only the proxies delete the local
-// references of a scope: every kind of result, copy, assignment and failure, many times over,
-// leaves the thread's local references and the global ones as they were.
+// On a thread attached from C, which never returns to Java, nothing but the layer deletes the
+// local references of its calls: every kind of result, copy, assignment and failure in a call's
+// scope, many times over, leaves the thread's local references and the global ones as they were.
 TEST_F(ReferencesTest, ScopedCallsOnACThreadLeaveNoReferenceBehind) {
   Pod pod = made<Pod>("com.dralo.lumora.Pod");
   jace::LocalRef javaServo(env, make("com.dralo.lumora.Servo"));
   setResult("Pod.getServo", javaServo.get());
   failWith("Pod.pause", "drl.lumoratest.VanishedPodException", "gone");
   auto round = [&](int i) {
-    jace::LocalScope scope;
+    jace::CallScope scope;
     Servo servo = pod.getServo(JInt(i));
     Servo assigned;
     assigned = servo;
