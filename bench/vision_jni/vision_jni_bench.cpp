@@ -178,6 +178,32 @@ bool startVm() {
   return true;
 }
 
+// Frames through Java until the VM's compiler has done its work: on a pinned core its threads
+// would otherwise slow whichever benchmark runs first.
+bool warmUp() {
+  const std::vector<unsigned char> rgb = drl::vision::bench::scene(5);
+  jbyteArray array = gEnv->NewByteArray(static_cast<jsize>(rgb.size()));
+  if (array == nullptr) return false;
+  gEnv->SetByteArrayRegion(array, 0, static_cast<jsize>(rgb.size()),
+                           reinterpret_cast<const jbyte*>(rgb.data()));
+  bool ok = true;
+  for (int i = 0; i < 500 && ok; ++i) {
+    gEnv->CallStaticIntMethod(gBench, gFrame, array, sil::kSceneWidth, sil::kSceneHeight, kOrder, kRadial);
+    if (gEnv->ExceptionCheck()) {
+      gEnv->ExceptionDescribe();
+      gEnv->ExceptionClear();
+      ok = false;
+    }
+  }
+  gEnv->DeleteLocalRef(array);
+  // Collect the warm-up's garbage now rather than during the native runs, on the same core.
+  jclass system = gEnv->FindClass("java/lang/System");
+  jmethodID gc = system != nullptr ? gEnv->GetStaticMethodID(system, "gc", "()V") : nullptr;
+  if (gc != nullptr) gEnv->CallStaticVoidMethod(system, gc);
+  if (system != nullptr) gEnv->DeleteLocalRef(system);
+  return ok && !gEnv->ExceptionCheck();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +212,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!startVm()) {
     std::fprintf(stderr, "vision_jni_bench: no Java VM with drl.bench.VisionBench\n");
+    return 2;
+  }
+  if (!warmUp()) {
+    std::fprintf(stderr, "vision_jni_bench: extractCognits threw while warming up\n");
     return 2;
   }
   benchmark::RunSpecifiedBenchmarks(&reporter);
