@@ -36,5 +36,8 @@ step() {
 echo "Installing Debian packages:$missing (log in $log)"
 step "apt-get update" $sudo apt-get update
 # shellcheck disable=SC2086
-step "apt-get install ($(echo $missing | wc -w) packages)" \
+count=$(echo $missing | wc -w)
+[ "$count" -eq 1 ] && count="1 package" || count="$count packages"
+# shellcheck disable=SC2086
+step "apt-get install ($count)" \
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
