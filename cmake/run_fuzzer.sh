@@ -14,7 +14,7 @@ if [ "$mode" = replay ]; then
     "$fuzzer" "$f" || { echo "regression input fails: $f"; exit 1; }
     n=$((n + 1))
   done
-  echo "replayed $n regression inputs"
+  echo "replayed $n regression inputs of $(basename "$fuzzer")"
   exit 0
 fi
 floor=$3

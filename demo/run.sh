@@ -21,7 +21,8 @@ env LD_PRELOAD="$sim" DRL_USBSIM_ROOT="$root" DRL_USBSIM_DEVICES="$serial:Ada's 
 work=$(mktemp -d /tmp/drl-demo-work.XXXXXX)
 trap 'rm -rf "$root" "$work"' EXIT INT TERM
 mkdir -p "$work/usbfs"  # an empty usbfs tree for the VMs that hold no controller
-# A scene of the ten object classes, for the camera to see and the recognizer to name.
+# A scene of five of the kit's objects (block, can, egg, bottle, star), for the camera to see and
+# the recognizer to name.
 scene=""
 if [ -x "$build/demo/vision_demo_scene" ]; then
   scene="$work/scene.ppm"
@@ -42,13 +43,15 @@ fi
 echo
 if [ -d "$build/demo/demo_vision_java.classes" ]; then
   # Vision: the objects of DRL_DEMO_IMAGE when set, else of the camera's frame, else of the scene
-  # itself. This VM has no simulation; its driver scans an empty usbfs tree.
+  # itself, saved with their outlines as DRL_DEMO_OBJECTS. This VM has no simulation; its driver
+  # scans an empty usbfs tree. A picture that cannot be used ends this step alone (status 3).
   image=${DRL_DEMO_IMAGE:-}
   if [ -z "$image" ]; then
     if [ -n "$frame" ] && [ -n "$scene" ] && [ -f "$frame" ]; then image=$frame; else image=$scene; fi
   fi
+  objects=${DRL_DEMO_OBJECTS:-$build/demo-objects.ppm}
   env USBFS_PATH="$work/usbfs" "$jdk/bin/java" -Xcheck:jni -Djava.library.path="$build/libs" \
-    -cp "$build/demo/demo_vision_java.classes" drl.demo.VisionDemo "$image"
+    -cp "$build/demo/demo_vision_java.classes" drl.demo.VisionDemo "$image" "$objects" || [ $? -eq 3 ]
   echo
 fi
 for l in libdrlBolviJni.so libdrlLumoraLib.so; do

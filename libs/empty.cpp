@@ -1,1 +1,2 @@
-// The translation unit of drlLumoraLib until its C API lands: the library carries only the support core.
+// The translation unit of drlBolviJni in a component build that leaves out every part of it: the
+// library then carries only the support core and exports nothing.

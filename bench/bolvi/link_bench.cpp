@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/console.h"
 #include "bolvi/XmlMsgBoxer.h"
 #include "tests/bolvi/sim/SimDriver.h"
 
@@ -27,58 +28,113 @@ std::shared_ptr<bolvi_sim::SimDevice> newDevice() {
 // A message of exactly `size` bytes: "<msg>" + body + "</msg>".
 std::string message(size_t size) { return "<msg>" + std::string(size - 11, 'x') + "</msg>"; }
 
-void BM_Framing(benchmark::State& state) {
-  const size_t msgSize = static_cast<size_t>(state.range(0));
-  auto device = newDevice();
-  auto bolvi = bolvi_sim::SimBolvi::makeBound(900, device);
-  XmlMsgQueue& q = bolvi->getReadQueue();
-  q.open();
-  std::unique_ptr<XmlMsgBoxer> boxer(new XmlMsgBoxer(bolvi.get(), &q));
+constexpr size_t kChunk = 1024;  // the driver's read size
 
-  std::string stream;
-  while (stream.size() < (1u << 20)) stream += message(msgSize);
-  const size_t perStream = stream.size() / msgSize;
-  constexpr size_t kChunk = 1024;
-
-  for (auto _ : state) {
-    for (size_t at = 0; at < stream.size(); at += kChunk) {
-      const size_t len = std::min(kChunk, stream.size() - at);
-      boxer->process_new_data(&stream[at], static_cast<int>(len));
-      while (_EI_MSG* msg = q.dequeue()) freeMsg(msg);  // the consumer keeps up
+// 1 MiB of messages of one size, framed by a reader's boxer in 1024-byte chunks; the read queue
+// is drained after each chunk, one message at a time, as a consumer that keeps up would.
+class FramingRun {
+ public:
+  explicit FramingRun(size_t msgSize)
+      : device_(newDevice()), bolvi_(bolvi_sim::SimBolvi::makeBound(900, device_)),
+        q_(bolvi_->getReadQueue()) {
+    q_.open();
+    boxer_.reset(new XmlMsgBoxer(bolvi_.get(), &q_));
+    while (stream_.size() < (1u << 20)) stream_ += message(msgSize);
+    messages_ = stream_.size() / msgSize;
+  }
+  ~FramingRun() {
+    boxer_.reset();
+    bolvi_->unref();
+    bolvi_sim::SimDriver::instance().removeDevice(device_);
+  }
+  void stream() {
+    for (size_t at = 0; at < stream_.size(); at += kChunk) {
+      const size_t len = std::min(kChunk, stream_.size() - at);
+      boxer_->process_new_data(&stream_[at], static_cast<int>(len));
+      while (_EI_MSG* msg = q_.dequeue()) freeMsg(msg);
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * perStream));
-  boxer.reset();
-  bolvi->unref();
-  bolvi_sim::SimDriver::instance().removeDevice(device);
+  size_t bytes() const { return stream_.size(); }
+  size_t messages() const { return messages_; }
+
+ private:
+  std::shared_ptr<bolvi_sim::SimDevice> device_;
+  std::unique_ptr<bolvi_sim::SimBolvi> bolvi_;
+  XmlMsgQueue& q_;
+  std::unique_ptr<XmlMsgBoxer> boxer_;
+  std::string stream_;
+  size_t messages_ = 0;
+};
+
+// The floor under the framing: the same messages without it, only what every message costs
+// whatever its bytes (its record, the batched enqueue, the consumer's dequeue and free).
+class FloorRun {
+ public:
+  explicit FloorRun(size_t msgSize)
+      : q_(256), text_(message(msgSize)), messages_((1u << 20) / msgSize),
+        pending_(std::max<size_t>(1, kChunk / msgSize)) {
+    q_.open();
+  }
+  void stream() {
+    const size_t batch = pending_.size();
+    for (size_t done = 0; done < messages_; done += batch) {
+      const size_t n = std::min(batch, messages_ - done);
+      for (size_t i = 0; i < n; ++i) pending_[i] = allocMsgText(text_.data(), static_cast<uint32_t>(text_.size()));
+      const int taken = q_.enqueueMany(pending_.data(), static_cast<int>(n));
+      for (size_t i = static_cast<size_t>(taken); i < n; ++i) freeMsg(pending_[i]);
+      while (_EI_MSG* msg = q_.dequeue()) freeMsg(msg);
+    }
+  }
+  size_t bytes() const { return messages_ * text_.size(); }
+  size_t messages() const { return messages_; }
+
+ private:
+  XmlMsgQueue q_;
+  std::string text_;
+  size_t messages_;
+  std::vector<_EI_MSG*> pending_;
+};
+
+template <typename Run>
+void throughput(benchmark::State& state) {
+  Run run(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) run.stream();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * run.bytes()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.messages()));
 }
+
+void BM_Framing(benchmark::State& state) { throughput<FramingRun>(state); }
 BENCHMARK(BM_Framing)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
-// The floor under BM_Framing: the same messages without the framing, only what every message
-// costs whatever its bytes (its record, the batched enqueue, the consumer's dequeue and free).
-void BM_FramingFloor(benchmark::State& state) {
-  const size_t msgSize = static_cast<size_t>(state.range(0));
-  XmlMsgQueue q(256);
-  q.open();
-  const std::string text = message(msgSize);
-  const size_t perStream = (1u << 20) / msgSize;
-  constexpr size_t kPerChunk = 1024;
-  const size_t batch = std::max<size_t>(1, kPerChunk / msgSize);
-  std::vector<_EI_MSG*> pending(batch);
-  for (auto _ : state) {
-    for (size_t done = 0; done < perStream; done += batch) {
-      const size_t n = std::min(batch, perStream - done);
-      for (size_t i = 0; i < n; ++i) pending[i] = allocMsgText(text.data(), static_cast<uint32_t>(msgSize));
-      const int taken = q.enqueueMany(pending.data(), static_cast<int>(n));
-      for (size_t i = static_cast<size_t>(taken); i < n; ++i) freeMsg(pending[i]);
-      while (_EI_MSG* msg = q.dequeue()) freeMsg(msg);
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * perStream * msgSize));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * perStream));
-}
+void BM_FramingFloor(benchmark::State& state) { throughput<FloorRun>(state); }
 BENCHMARK(BM_FramingFloor)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+// Both in one run: each iteration frames the stream once and runs the floor once, each timed on
+// its own, so that both see the same load of the machine. framing_ns and floor_ns are the means
+// per message; of_floor = floor_ns / framing_ns, the framing's throughput as a share of the floor's.
+void BM_FramingVsFloor(benchmark::State& state) {
+  const size_t msgSize = static_cast<size_t>(state.range(0));
+  FramingRun framing(msgSize);
+  FloorRun floor(msgSize);
+  Clock::duration framingTime{}, floorTime{};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    framing.stream();
+    const Clock::time_point t1 = Clock::now();
+    floor.stream();
+    framingTime += t1 - t0;
+    floorTime += Clock::now() - t1;
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  const double framingNs = std::chrono::duration<double, std::nano>(framingTime).count() /
+                           (iterations * static_cast<double>(framing.messages()));
+  const double floorNs = std::chrono::duration<double, std::nano>(floorTime).count() /
+                         (iterations * static_cast<double>(floor.messages()));
+  state.counters["framing_ns"] = framingNs;
+  state.counters["floor_ns"] = floorNs;
+  state.counters["of_floor"] = framingNs > 0 ? floorNs / framingNs : 0.0;
+}
+BENCHMARK(BM_FramingVsFloor)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // Stamps the moment each non-empty read returns to the reader thread.
 class TimedSimBolvi : public bolvi_sim::SimBolvi {
@@ -229,4 +285,4 @@ BENCHMARK(BM_WriteMsgToDeviceWriteLatency)->Iterations(20000)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+DRL_BENCHMARK_MAIN()

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/console.h"
 #include "bolvi/linux_driver/bdv.h"
 #include "tests/bolvi_linux/sim/UsbfsSim.h"
 
@@ -201,4 +202,4 @@ BENCHMARK(BM_bdvWriteVsBare)->ArgName("clock_held")->Arg(1)->Arg(0)->Repetitions
 
 }  // namespace
 
-BENCHMARK_MAIN();
+DRL_BENCHMARK_MAIN()

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/console.h"
 #include "camera/BayerToRgb24.h"
 
 #ifdef DRL_BENCH_OPENCV
@@ -163,10 +164,11 @@ BENCHMARK(BM_libv4lconvert)->Unit(benchmark::kMicrosecond);
 #endif
 
 // Prints each run's time per frame beside ours, with the ratio peer / ours.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public drl::bench::Console {
  public:
+  using Console::Console;
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    Console::ReportRuns(runs);
     for (const Run& r : runs) {
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.error_occurred || (!median && r.run_type != Run::RT_Iteration)) continue;
@@ -177,7 +179,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    Console::Finalize();
     printf("\n%-36s %10s %14s\n", "conversion of one 352x288 frame", "ms", "time vs ours");
     for (const auto& [name, ms] : results_) {
       printf("%-36s %10.4f %13.2fx\n", name.c_str(), ms, oursMs_ > 0 ? ms / oursMs_ : 0.0);
@@ -192,7 +194,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   int status = 0;
 #ifdef DRL_BENCH_OPENCV
   if (!crossCheck()) status = 1;
@@ -202,7 +206,6 @@ int main(int argc, char** argv) {
 #ifndef DRL_BENCH_V4LCONVERT
   printf("libv4lconvert not built in (bench/camera/run.sh installs it)\n");
 #endif
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return status;

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "bench/console.h"
 #include "bench/vision/frame.h"
 
 namespace {
@@ -92,4 +93,4 @@ BENCHMARK(BM_NativeVsOpenCV)->Args({5, 2, 360})->Args({20, 2, 360})->Args({5, 2,
 
 }  // namespace
 
-BENCHMARK_MAIN();
+DRL_BENCHMARK_MAIN()

@@ -1,18 +1,26 @@
 #!/bin/sh
 # Builds and runs the vision benchmarks with the OpenCV reference beside them. Not run by CI.
 # Installs what it needs from Debian's packages (through sudo when not root): the project's own
-# set-up, then OpenCV's development files without its recommended extras.
+# set-up with OpenCV's development files. Arguments go to both programs; a program none of whose
+# benchmarks a --benchmark_filter matches is skipped. BENCH_CORE names the core (default 0).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build-vision-bench}
-sh "$root/scripts/setup-debian.sh"
-if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q "install ok installed"; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends libopencv-dev
-fi
+core=${BENCH_CORE:-0}
+sh "$root/scripts/setup-debian.sh" libopencv-dev
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRL_COMPONENTS="support;vision" -DDRL_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target vision_bench vision_opencv_bench
-# One core, as the frame budget is stated for one core.
-taskset -c 0 "$build/bench/vision/vision_bench" "$@"
-taskset -c 0 "$build/bench/vision/vision_opencv_bench" "$@"
+filter=""
+for a in "$@"; do
+  case "$a" in --benchmark_filter=*) filter=$a ;; esac
+done
+# Each program on the one core (the frame budget is stated for one core), unless the filter
+# matches none of its benchmarks.
+for program in vision_bench vision_opencv_bench; do
+  path="$build/bench/vision/$program"
+  if [ -n "$filter" ] && ! "$path" --benchmark_list_tests "$filter" 2>/dev/null | grep -q .; then
+    echo "$program: none of its benchmarks matches ${filter#--benchmark_filter=}; not run"
+    continue
+  fi
+  taskset -c "$core" "$path" "$@"
+done

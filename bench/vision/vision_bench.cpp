@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "bench/console.h"
 #include "bench/vision/frame.h"
 
 namespace {
@@ -120,4 +121,4 @@ BENCHMARK(BM_EndToEnd)->ArgsProduct({{0, 1, 5, 20}, {0, 2, 5}, {36, 360}})->Unit
 
 }  // namespace
 
-BENCHMARK_MAIN();
+DRL_BENCHMARK_MAIN()

@@ -5,13 +5,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/console.h"
 #include "bench/vision/scenes.h"
 #include "vision/cognit_pipeline.h"
 
@@ -97,38 +100,66 @@ void BM_Java(benchmark::State& state) {
 }
 BENCHMARK(BM_Java)->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each run's time per frame.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps the console output and remembers each scene's time per frame: the median aggregate when
+// the run has repetitions, else the median of its iteration runs (one without repetitions).
+class RatioReporter : public drl::bench::Console {
  public:
+  using Console::Console;
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    Console::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      const auto slash = name.find('/');
-      if (slash == std::string::npos) continue;
-      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!median && run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.run_name.function_name;
+      Times& t = times_[std::atoi(run.run_name.args.c_str())][name];
+      if (median) {
+        t.median = run.GetAdjustedRealTime();
+      } else {
+        t.runs.push_back(run.GetAdjustedRealTime());
+      }
     }
   }
   void printRatios() const {
     std::printf("\nJNI edge (BM_Java / BM_Native, ms per frame):\n");
+    bool any = false;
     for (const auto& [objects, byKind] : times_) {
       const auto java = byKind.find("BM_Java"), native = byKind.find("BM_Native");
-      if (java == byKind.end() || native == byKind.end() || native->second <= 0) continue;
-      std::printf("  %2s objects: %.3f / %.3f = %.3f (%+.1f %%)\n", objects.c_str(), java->second,
-                  native->second, java->second / native->second,
-                  (java->second / native->second - 1.0) * 100.0);
+      if (java == byKind.end() || native == byKind.end()) continue;
+      const double j = java->second.value(), n = native->second.value();
+      if (j <= 0 || n <= 0) continue;
+      std::printf("  scene of %2d: %.3f / %.3f = %.3f (%+.1f %%)\n", objects, j, n, j / n,
+                  (j / n - 1.0) * 100.0);
+      any = true;
     }
+    if (!any) std::printf("  (no scene ran both BM_Java and BM_Native)\n");
   }
 
  private:
-  std::map<std::string, std::map<std::string, double>> times_;
+  struct Times {
+    double median = 0;
+    std::vector<double> runs;
+    double value() const {
+      if (median > 0 || runs.empty()) return median;
+      std::vector<double> sorted(runs);
+      std::sort(sorted.begin(), sorted.end());
+      const std::size_t n = sorted.size();
+      return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+  };
+  std::map<int, std::map<std::string, Times>> times_;  // by the scene's object count
 };
 
+// The library scans usbfs when it loads; an empty tree of the program's own keeps it quiet (one
+// the user names with USBFS_PATH is left as it is).
+char gUsbfs[] = "/tmp/drl-vision-bench-usbfs.XXXXXX";
+bool gMadeUsbfs = false;
+
 bool startVm() {
-  // The library scans usbfs when it loads; an empty tree keeps it quiet.
-  static char usbfs[] = "/tmp/drl-vision-bench-usbfs.XXXXXX";
-  if (getenv("USBFS_PATH") == nullptr && mkdtemp(usbfs) != nullptr) setenv("USBFS_PATH", usbfs, 1);
+  if (getenv("USBFS_PATH") == nullptr && mkdtemp(gUsbfs) != nullptr) {
+    gMadeUsbfs = true;
+    setenv("USBFS_PATH", gUsbfs, 1);
+  }
   std::string cp = "-Djava.class.path=" DRL_BENCH_CLASS_PATH;
   std::string lp = "-Djava.library.path=" DRL_BENCH_LIBRARY_PATH;
   JavaVMOption options[2] = {{const_cast<char*>(cp.c_str()), nullptr},
@@ -147,20 +178,50 @@ bool startVm() {
   return true;
 }
 
+// Frames through Java until the VM's compiler has done its work: on a pinned core its threads
+// would otherwise slow whichever benchmark runs first.
+bool warmUp() {
+  const std::vector<unsigned char> rgb = drl::vision::bench::scene(5);
+  jbyteArray array = gEnv->NewByteArray(static_cast<jsize>(rgb.size()));
+  if (array == nullptr) return false;
+  gEnv->SetByteArrayRegion(array, 0, static_cast<jsize>(rgb.size()),
+                           reinterpret_cast<const jbyte*>(rgb.data()));
+  bool ok = true;
+  for (int i = 0; i < 500 && ok; ++i) {
+    gEnv->CallStaticIntMethod(gBench, gFrame, array, sil::kSceneWidth, sil::kSceneHeight, kOrder, kRadial);
+    if (gEnv->ExceptionCheck()) {
+      gEnv->ExceptionDescribe();
+      gEnv->ExceptionClear();
+      ok = false;
+    }
+  }
+  gEnv->DeleteLocalRef(array);
+  // Collect the warm-up's garbage now rather than during the native runs, on the same core.
+  jclass system = gEnv->FindClass("java/lang/System");
+  jmethodID gc = system != nullptr ? gEnv->GetStaticMethodID(system, "gc", "()V") : nullptr;
+  if (gc != nullptr) gEnv->CallStaticVoidMethod(system, gc);
+  if (system != nullptr) gEnv->DeleteLocalRef(system);
+  return ok && !gEnv->ExceptionCheck();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!startVm()) {
     std::fprintf(stderr, "vision_jni_bench: no Java VM with drl.bench.VisionBench\n");
     return 2;
   }
-  RatioReporter reporter;
+  if (!warmUp()) {
+    std::fprintf(stderr, "vision_jni_bench: extractCognits threw while warming up\n");
+    return 2;
+  }
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
   std::fflush(stdout);
-  rmdir(getenv("USBFS_PATH"));
+  if (gMadeUsbfs) rmdir(gUsbfs);
   // Leave the VM up: destroying it waits for its own threads.
   std::_Exit(0);
 }

@@ -89,7 +89,10 @@ int main(int argc, char **argv) {
       printf("    pod %d \"%s\": %d servos, %d sensors\n", id, text, servos, sensors);
       showSensors(pod, sensors);
       check(drlPod_runQuickScript(pod, "servo 0 move 512", &result), "drlPod_runQuickScript");
-      printf("    quick script run: %d; sensors now\n", result);
+      printf("    quick script \"servo 0 move 512\" run: %d\n", result);
+      printf("      (%d is runQuickScript's int result: the demo's stand-in pod answers with the script's length)\n",
+             result);
+      printf("    sensors now:\n");
       showSensors(pod, sensors);
     }
     code = drlBolvi_getPod(bolvi, pods, &connection);

@@ -18,6 +18,8 @@ public final class CameraDemo {
         "gamma", "", "", "", "auto gain", "gain", "exposure", "black level", "auto white balance",
         "do white balance", "red balance", "blue balance", "h-flip", "v-flip", "h-center", "v-center"};
 
+    private static final int GAMMA = 6;
+
     private CameraDemo() {}
 
     private static void say(String text) {
@@ -48,8 +50,14 @@ public final class CameraDemo {
         say("");
 
         say("2. Its controls as properties (minimum .. maximum, current value).");
+        int gammas = 0;
         for (CamProperty p : NativeCam.getProperties(handle)) {
             say(String.format("  %-12s %5d .. %-5d = %d", NAMES[p.type], p.minimum, p.maximum, p.value));
+            gammas += p.type == GAMMA ? 1 : 0;
+        }
+        if (gammas > 1) {
+            say("  (gamma twice: the library's table of controls asks twice for V4L2 control 0x980910,"
+                    + " gamma, which the headers also call whiteness; setProperty sets the first record)");
         }
         NativeCam.setProperty(handle, 1, 400);
         say("  setProperty(brightness, 400) is clamped: brightness = "

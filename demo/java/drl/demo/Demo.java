@@ -128,6 +128,8 @@ public final class Demo {
             handle = info.handle;
             ++found;
         }
+        say("  (a handle is the registry's random number of at least 256 from the C library's rand(),"
+                + " which nothing seeds: 1804289383 is glibc's first)");
         say("  " + found + " controller(s) found.");
         if (found == 0) {
             throw new IllegalStateException("no controller found");
