@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/console.h"
 #include "lumoraLib/include/drlLumoraLib.h"
 
 namespace {
@@ -173,10 +174,12 @@ void BM_SensorReadCApiBesideBareJni(benchmark::State& state) {
 BENCHMARK(BM_SensorReadCApiBesideBareJni)->Repetitions(10)->Unit(benchmark::kMicrosecond);
 
 // Collects each repetition's figures to print their range at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public drl::bench::Console {
  public:
+  using Console::Console;
+
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    Console::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       for (std::size_t i = 0; i < kFigures; ++i) figures_[i].push_back(run.counters.at(kNames[i]));
@@ -220,11 +223,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   gPod = startAndFindPod();
   static const BareJni bare;
   gBare = &bare;
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool measured = reporter.report();
   std::fflush(stdout);
