@@ -49,7 +49,9 @@ class JClassImpl : public JClass {
 
 // How every class object of the layer is kept: made on first use and never destroyed, so that calls
 // made while the process exits (from atexit handlers, from other threads during static
-// destruction) still find it. Its class reference is the VM's to drop at its own end.
+// destruction) still find it. Its class reference is the VM's to drop at its own end. JClassImpl
+// has no constexpr constructor, so a PermanentClass is always a function-local static, made on
+// its first use (a namespace-scope one would be dynamically initialised, in no set order).
 using PermanentClass = NoDestroy<JClassImpl>;
 
 }  // namespace jace

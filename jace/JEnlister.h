@@ -1,6 +1,7 @@
 #pragma once
-// The registration of one proxy class: constructed during static initialisation, it enters itself
-// in the registry under the class's dotted Java name, and leaves it again when destroyed.
+// The registration of one proxy class: once constructed, it is in the registry under the class's
+// dotted Java name. The proxy classes' own registrations (permanent()) are never destroyed; any
+// other leaves the registry again when it is destroyed.
 
 #include <jni.h>
 

@@ -79,8 +79,8 @@ struct Registry {
 };
 
 Registry& registry() {
-  // Never destroyed: enlisters of other translation units delist themselves during static
-  // destruction, in any order.
+  // Never destroyed: a registration other than the proxies' permanent ones delists itself when it
+  // is destroyed, which may be during static destruction, in any order.
   static NoDestroy<Registry> instance;
   return instance.get();
 }

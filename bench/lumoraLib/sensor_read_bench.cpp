@@ -83,39 +83,39 @@ class BareJni {
     root_ = env_->NewGlobalRef(root);
   }
 
-  // The three calls of one read.
-  int read(int* value) const {
-    jobject pod = env_->CallObjectMethod(root_, getPodByHandle_, pod_);
-    if (env_->ExceptionCheck()) return 1000;
-    jobject sensor = env_->CallObjectMethod(pod, getSensor_, kSensor);
-    if (env_->ExceptionCheck()) return 1000;
-    *value = env_->CallIntMethod(sensor, getValue_);
-    if (env_->ExceptionCheck()) return 1000;
+  // The three calls of one read. A floor that fails ends the benchmark (its figures would mean
+  // nothing), with the Java exception described on standard error.
+  jint read() const {
+    jobject pod = checked(env_->CallObjectMethod(root_, getPodByHandle_, pod_));
+    jobject sensor = checked(env_->CallObjectMethod(pod, getSensor_, kSensor));
+    const jint value = env_->CallIntMethod(sensor, getValue_);
+    checked(nullptr);
     env_->DeleteLocalRef(sensor);
     env_->DeleteLocalRef(pod);
-    return 0;
+    return value;
   }
 
   // The same calls, each object result held through a global reference that replaces its local
   // one, as a proxy holds it.
-  int readHeldGlobally(int* value) const {
-    jobject pod = global(env_->CallObjectMethod(root_, getPodByHandle_, pod_));
-    if (pod == nullptr) return 1000;
-    jobject sensor = global(env_->CallObjectMethod(pod, getSensor_, kSensor));
-    if (sensor == nullptr) {
-      env_->DeleteGlobalRef(pod);
-      return 1000;
-    }
-    *value = env_->CallIntMethod(sensor, getValue_);
-    const bool thrown = env_->ExceptionCheck();
+  jint readHeldGlobally() const {
+    jobject pod = global(checked(env_->CallObjectMethod(root_, getPodByHandle_, pod_)));
+    jobject sensor = global(checked(env_->CallObjectMethod(pod, getSensor_, kSensor)));
+    const jint value = env_->CallIntMethod(sensor, getValue_);
+    checked(nullptr);
     env_->DeleteGlobalRef(sensor);
     env_->DeleteGlobalRef(pod);
-    return thrown ? 1000 : 0;
+    return value;
   }
 
  private:
+  jobject checked(jobject result) const {
+    if (env_->ExceptionCheck()) {
+      env_->ExceptionDescribe();
+      fail("Java exception in a floor's read", 0);
+    }
+    return result;
+  }
   jobject global(jobject local) const {
-    if (env_->ExceptionCheck()) return nullptr;
     jobject held = env_->NewGlobalRef(local);
     env_->DeleteLocalRef(local);
     return held;
@@ -146,20 +146,28 @@ void BM_SensorReadCApiBesideBareJni(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   Clock::duration spent[3]{};
   int value = 0;
+  // False once a C API read failed (the benchmark then stops with the error).
   auto batch = [&](int kind) {
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < kBatch; ++i) {
-      const int code = kind == 0   ? drlSensor_getValue(gPod, kSensor, &value)
-                       : kind == 1 ? gBare->read(&value)
-                                   : gBare->readHeldGlobally(&value);
-      if (code != 0) state.SkipWithError("sensor read failed");
+      if (kind == 0) {
+        if (drlSensor_getValue(gPod, kSensor, &value) != 0) return false;
+      } else {
+        value = kind == 1 ? gBare->read() : gBare->readHeldGlobally();
+      }
       benchmark::DoNotOptimize(value);
     }
     spent[kind] += Clock::now() - start;
+    return true;
   };
   int first = 0;
   for (auto _ : state) {
-    for (int k = 0; k < 3; ++k) batch((first + k) % 3);
+    for (int k = 0; k < 3; ++k) {
+      if (!batch((first + k) % 3)) {
+        state.SkipWithError("drlSensor_getValue failed");
+        return;
+      }
+    }
     first = (first + 1) % 3;
   }
   const double reads = static_cast<double>(state.iterations()) * kBatch;

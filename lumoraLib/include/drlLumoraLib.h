@@ -38,8 +38,9 @@
  * Threads. Object functions may be called from any thread, concurrently; a thread's first call
  * attaches it to the VM, and a thread that the library attached is detached when it ends. The
  * configuration functions and the start are serialised by the library. Object functions keep
- * working while the process exits, for as long as the VM does: from atexit handlers (also those
- * registered before drlLib_initJvm) and from other threads that run meanwhile.
+ * working while the process exits through exit() or a return from main, for as long as the VM
+ * does: from atexit handlers (also those registered before drlLib_initJvm) and from other threads
+ * that run meanwhile (see Signals for an end that the VM makes).
  *
  * Signals. The VM installs its own handlers when it starts and relies on them while it runs: for
  * SIGSEGV, SIGBUS, SIGFPE, SIGILL (it uses some of them in normal running, for instance SIGSEGV
@@ -53,6 +54,11 @@
  *     nohup) stays ignored; a handler or SIG_IGN for SIGQUIT or SIGUSR2 is replaced;
  *   - the VM option "-Xrs" (drlLib_addJvmOption before the start) keeps the VM off SIGQUIT,
  *     SIGHUP, SIGINT and SIGTERM, so that the program's own handlers for them stay;
+ *   - when the VM itself ends the process (Java's shutdown on SIGHUP, SIGINT or SIGTERM without
+ *     "-Xrs", or System.exit on the Java side), the atexit handlers run after the VM has stopped:
+ *     object functions give 1000 there, and a call from another thread may never return. A
+ *     program that cleans up at exit (a hub to disconnect) starts the VM with "-Xrs" and ends on
+ *     its own exit;
  *   - a program must not install handlers for the VM's signals after the start: the VM would fail
  *     at the next such signal. Where it must, preload the VM's signal-chaining library
  *     (LD_PRELOAD=<java home>/lib/libjsig.so), which chains them.

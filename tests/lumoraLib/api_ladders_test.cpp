@@ -446,10 +446,10 @@ TEST_F(Threads, ManyCallsFromOneThreadLeaveNothingBehind) {
   EXPECT_EQ(threadsBefore, javaThreadCount());
 }
 
-// The proxies of a call hold local references of the calling thread (a thread attached from C never
-// returns to Java, so only they delete them). Every road through the frame, failures and results
-// that are null included, many times on such a thread, leaves the thread's local references and
-// the VM's global ones as they were.
+// A thread attached from C never returns to Java, so only the layer deletes the local references
+// of its calls, and the proxies' global references go with the proxies. Every road through the
+// frame, failures and results that are null included, many times on such a thread, leaves the
+// thread's local references and the VM's global ones as they were.
 TEST_F(Threads, EveryRoadThroughTheFrameLeavesNoReferenceBehind) {
   give(kPod);
   give(kBolvi);

@@ -1,5 +1,6 @@
 #!/bin/sh
-# install_test.sh BUILD_DIR SOURCE_DIR: the README's road from cmake --install to running programs.
+# install_test.sh BUILD_DIR SOURCE_DIR [yes|no]: the README's road from cmake --install to running
+# programs; the third argument says whether the build has drlBolviJni (default yes).
 #  - drlLumoraLib, stripped, into a temporary prefix; the worked example hello_lumora built through
 #    find_package and through pkg-config (with the run path), each started with Debian's JAVA_HOME
 #    and the demo's stand-in of the robot API as the class path, without LD_LIBRARY_PATH;
@@ -39,13 +40,15 @@ done
 env -u LD_LIBRARY_PATH JAVA_HOME="$jdk" "$tmp/pc_hello_lumora" "$classes"
 
 # The JNI library alone, for a Java program.
-cmake --install "$build" --component drlBolviJni --prefix "$tmp/java" --strip >/dev/null
-installed=$(cd "$tmp/java" && find . -type f | sort)
-[ "$installed" = "./lib/libdrlBolviJni.so" ] || { echo "component drlBolviJni installed: $installed"; exit 1; }
-usbfs="$tmp/usbfs"  # an empty usbfs tree: the library scans it when it loads
-mkdir "$usbfs"
-(cd "$tmp" && env USBFS_PATH="$usbfs" V4L2_DEV_PATH="$usbfs" \
-  "$jdk/bin/java" -Djava.library.path="$tmp/java/lib" "$consumer/LoadBolviJni.java")
+if [ "${3:-yes}" = yes ]; then
+  cmake --install "$build" --component drlBolviJni --prefix "$tmp/java" --strip >/dev/null
+  installed=$(cd "$tmp/java" && find . -type f | sort)
+  [ "$installed" = "./lib/libdrlBolviJni.so" ] || { echo "component drlBolviJni installed: $installed"; exit 1; }
+  usbfs="$tmp/usbfs"  # an empty usbfs tree: the library scans it when it loads
+  mkdir "$usbfs"
+  (cd "$tmp" && env USBFS_PATH="$usbfs" V4L2_DEV_PATH="$usbfs" \
+    "$jdk/bin/java" -Djava.library.path="$tmp/java/lib" "$consumer/LoadBolviJni.java")
+fi
 
 "$tmp/consumer/consumer"
 "$tmp/pc_main"
