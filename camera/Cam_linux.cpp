@@ -468,8 +468,7 @@ int Cam::enableCapture() {
   // or another enable has started a thread of its own: a disable that lands between the thread's
   // start and a look leaves the state at ready, and waiting on would fail a healthy camera.
   const auto settled = [this, mine] {
-    return state_.getState() != CAMSTATE_READY || !running_ || !hasCaptureThread_ ||
-           captureGeneration_ != mine;
+    return state_.getState() != CAMSTATE_READY || !running_ || captureGeneration_ != mine;
   };
   for (int look = 0; look < kStartLooks; ++look) {
     if (void (*hook)() = gStartLookHook.load()) hook();
