@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -438,6 +439,37 @@ TEST_F(SimSemantics, ANodeMarkedGoneWithItsQueueRunningComesBackUnderItsNumber) 
   fd = openNode(again);
   EXPECT_EQ(request(fd, VIDIOC_QUERYCAP, &cap), 0);
   v4l2::closeDevice(fd);
+}
+
+// A node its driver registers again is a node of the device it belonged to: the device's whole
+// set in `capabilities`, and the removal of a sibling takes it too.
+TEST_F(SimSemantics, ANodeRegisteredAgainStaysANodeOfItsDevice) {
+  const uint32_t whole = CameraConfig().deviceCaps | outputNode().deviceCaps | V4L2_CAP_DEVICE_CAPS;
+  struct Case {
+    const char* what;
+    bool openWhenMarked;  // registered again at the last close, else at once
+  } cases[] = {{"at once", false}, {"at its last close", true}};
+  for (const Case& c : cases) {
+    const std::vector<int> ids = sim().plugDevice({CameraConfig(), outputNode()});
+    const int fd = c.openWhenMarked ? openNode(ids[0]) : -1;
+    sim().markGone(ids[0], true);
+    if (fd >= 0) v4l2::closeDevice(fd);
+    const int again = sim().successor(ids[0]);
+    ASSERT_NE(again, 0) << c.what;
+    EXPECT_EQ(sim().deviceNodes(ids[1]), (std::vector<int>{ids[1], again})) << c.what;
+    const int node = openNode(again);
+    v4l2_capability cap;
+    ASSERT_EQ(request(node, VIDIOC_QUERYCAP, &cap), 0) << c.what;
+    EXPECT_EQ(cap.capabilities, whole) << c.what;
+    EXPECT_EQ(cap.device_caps, CameraConfig().deviceCaps) << c.what;
+    sim().unplug(ids[1]);
+    EXPECT_EQ(request(node, VIDIOC_QUERYCAP, &cap), -ENODEV) << c.what;
+    struct stat st;
+    EXPECT_EQ(stat(sim().nodePath(again).c_str(), &st), -1) << c.what;
+    v4l2::closeDevice(node);
+    // Plugged in again, the device has its two nodes, not the one that was followed as well.
+    EXPECT_EQ(sim().deviceNodes(sim().replug(ids[1])).size(), 2u) << c.what;
+  }
 }
 
 TEST_F(SimSemantics, AStartRemovesTheNodesThatAnEarlierRunLeft) {

@@ -210,9 +210,10 @@ int V4l2Sim::freeNodeNumber() const {
   }
 }
 
-std::vector<int> V4l2Sim::plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode) {
-  const int bus = nextBus_++;
-  uint32_t busCaps = 0;
+std::vector<int> V4l2Sim::plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode,
+                                     const Device* sameDevice) {
+  const int bus = sameDevice != nullptr ? sameDevice->bus : nextBus_++;
+  uint32_t busCaps = sameDevice != nullptr ? sameDevice->busCaps : 0;
   for (const CameraConfig& c : nodes) busCaps |= c.deviceCaps;
   std::vector<int> ids;
   for (const CameraConfig& config : nodes) {
@@ -260,7 +261,7 @@ std::vector<int> V4l2Sim::deviceNodes(int id) const {
   const int bus = device(id).bus;
   std::vector<int> ids;
   for (const auto& [other, d] : devices_) {
-    if (d->bus == bus) ids.push_back(other);
+    if (d->bus == bus && d->successor == 0) ids.push_back(other);
   }
   return ids;
 }
@@ -289,11 +290,13 @@ int V4l2Sim::replug(int id) {
   int again = 0;
   {
     std::lock_guard<std::mutex> lock(m_);
+    while (device(id).successor != 0) id = device(id).successor;
     const int bus = device(id).bus;
     std::vector<CameraConfig> nodes;
     size_t position = 0;
     for (const auto& [other, d] : devices_) {
-      if (d->bus != bus) continue;
+      // A node registered again stands in place of the one it followed.
+      if (d->bus != bus || d->successor != 0) continue;
       if (other == id) position = nodes.size();
       nodes.push_back(d->config);
     }
@@ -312,7 +315,7 @@ void V4l2Sim::markGone(int id, bool registerAgain) {
     d.gone = true;
     d.queueRuns = true;
     d.registerAgain = registerAgain;
-    if (registerAgain && d.stats.openFds == 0) d.successor = plugLocked({d.config}, d.node).front();
+    if (registerAgain && d.stats.openFds == 0) d.successor = plugLocked({d.config}, d.node, &d).front();
   }
   cv_.notify_all();
 }
@@ -571,7 +574,7 @@ void V4l2Sim::onClose(int fd) {
   }
   // A driver that marked its node gone registers it again once nobody holds it.
   if (d.gone && d.registerAgain && d.successor == 0 && d.stats.openFds == 0) {
-    d.successor = plugLocked({d.config}, d.node).front();
+    d.successor = plugLocked({d.config}, d.node, &d).front();
   }
   lock.unlock();
   cv_.notify_all();

@@ -136,7 +136,8 @@ class V4l2Sim {
   int plug(const CameraConfig& config);
   // Plugs a device with several nodes, in order; returns their ids.
   std::vector<int> plugDevice(const std::vector<CameraConfig>& nodes);
-  // The ids of every node of the device that the node belongs to, in order.
+  // The ids of the nodes of the device that the node belongs to, in order; a node registered
+  // again stands in place of the one it followed.
   std::vector<int> deviceNodes(int id) const;
   // Removes the device of each node given, all in one step.
   void unplug(int id);
@@ -147,7 +148,7 @@ class V4l2Sim {
   // A driver that marks the node gone without stopping its queue: new calls fail with ENODEV
   // and poll reports POLLERR|POLLHUP, but a blocking DQBUF already asleep stays asleep. With
   // registerAgain, once the node's last descriptor closes the driver registers it again under the
-  // same number (successor() names it; 0 until then).
+  // same number as a node of the same device (successor() names it; 0 until then).
   void markGone(int id, bool registerAgain);
   int successor(int id) const;
   std::string nodePath(int id) const;
@@ -259,7 +260,9 @@ class V4l2Sim {
   Device& device(int id);
   const Device& device(int id) const;
   Device* deviceByPath(const std::string& path);
-  std::vector<int> plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode);
+  // sameDevice: the nodes join that device (its bus and device-wide caps) instead of a new one.
+  std::vector<int> plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode,
+                              const Device* sameDevice = nullptr);
   int freeNodeNumber() const;
   void removeLocked(Device& d);
   bool takeEintr(unsigned long call);
