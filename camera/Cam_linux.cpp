@@ -143,15 +143,6 @@ void sleepMs(int ms) {
   }
 }
 
-// Whole milliseconds (rounded up) from now to the wall-clock deadline; negative once it passed.
-int msUntil(const struct timeval& deadline) {
-  struct timeval end = deadline, now, left;
-  gettimeofday(&now, nullptr);
-  if (!timevalSubtract(&end, &now, &left)) return -1;
-  const long long total = static_cast<long long>(left.tv_sec) * 1000 + (left.tv_usec + 999) / 1000;
-  return static_cast<int>(std::min<long long>(total, INT_MAX));
-}
-
 }  // namespace
 
 Cam::Cam(int handle, void* sysCam) : handle_(handle) {
@@ -477,8 +468,7 @@ int Cam::enableCapture() {
   // or another enable has started a thread of its own: a disable that lands between the thread's
   // start and a look leaves the state at ready, and waiting on would fail a healthy camera.
   const auto settled = [this, mine] {
-    return state_.getState() != CAMSTATE_READY || !running_ || !hasCaptureThread_ ||
-           captureGeneration_ != mine;
+    return state_.getState() != CAMSTATE_READY || !running_ || captureGeneration_ != mine;
   };
   for (int look = 0; look < kStartLooks; ++look) {
     if (void (*hook)() = gStartLookHook.load()) hook();
@@ -597,7 +587,7 @@ int Cam::waitForFrame(const struct timeval* deadline) {
     if (probeDevice() < 0) return -ENODEV;
     int ms = -1;
     if (deadline != nullptr) {
-      ms = msUntil(*deadline);
+      ms = timevalMsUntil(*deadline);
       if (ms < 0) return -ETIMEDOUT;
     }
     int r = drl::v4l2::waitReadable(fd_, ms);
@@ -667,7 +657,7 @@ int Cam::waitForImage(int mod, int ms) {
     if (slots_[getReadableImgNdx()].frameNumber != static_cast<uint32_t>(mod)) return 0;
     int left = -1;
     if (ms >= 0) {
-      left = msUntil(deadline);
+      left = timevalMsUntil(deadline);
       if (left <= 0) return -ETIMEDOUT;
     }
     ++frameSleeps_;

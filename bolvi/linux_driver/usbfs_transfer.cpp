@@ -76,18 +76,6 @@ void unlinkPending(BdvDevice* dev, BdvPendingUrb* p) {
 
 int clampMs(uint32_t ms) { return ms > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(ms); }
 
-// Remaining time until the deadline in whole milliseconds, rounded up so that a wake-up never
-// comes before the deadline; -1 when it has passed.
-int remainingMs(const struct timeval& deadline) {
-  struct timeval x = deadline;
-  struct timeval now;
-  struct timeval rest;
-  gettimeofday(&now, nullptr);
-  if (!timevalSubtract(&x, &now, &rest)) return -1;
-  long long ms = static_cast<long long>(rest.tv_sec) * 1000 + (rest.tv_usec + 999) / 1000;
-  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
-
 // The reaper's wait for a completion of the device: 0 when something is to be reaped, else the
 // code that ends the wait. While the own URB is already discarded (draining) only its return
 // counts: the removed flag and the deadline no longer end the wait.
@@ -97,7 +85,7 @@ int waitForCompletion(BdvDevice* dev, bool hasDeadline, const struct timeval& de
     if (!draining && dev->removed.load()) return -ECONNABORTED;
     int ms = -1;
     if (hasDeadline && !draining) {
-      ms = remainingMs(deadline);
+      ms = timevalMsUntil(deadline);
       if (ms < 0) return -ETIMEDOUT;
     }
     struct pollfd pfd;

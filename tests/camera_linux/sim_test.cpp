@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -438,6 +439,90 @@ TEST_F(SimSemantics, ANodeMarkedGoneWithItsQueueRunningComesBackUnderItsNumber) 
   fd = openNode(again);
   EXPECT_EQ(request(fd, VIDIOC_QUERYCAP, &cap), 0);
   v4l2::closeDevice(fd);
+}
+
+// A call holds its descriptor's open file as the kernel's does: a close from another thread wakes
+// no poll or DQBUF asleep on it, the queue stays that file's (a second descriptor may neither stop
+// nor take it) until the last of them returns, and only then is it released.
+TEST_F(SimSemantics, ACloseWakesNoCallAsleepOnItsDescriptorAndTheLastToReturnReleasesTheQueue) {
+  struct Case {
+    const char* what;
+    bool dqbuf;     // a blocking DQBUF sleeps beside the poll
+    int pollMs;     // -1: no time limit
+    std::function<void(int id)> end;
+    int dqbufResult, pollResult, reqbufsAfter;
+  } cases[] = {
+      {"frames", true, -1, [](int id) { sim().produce(id, 2); }, 0, 0, 0},
+      {"removal", true, -1, [](int id) { sim().unplug(id); }, -EINVAL, -EIO, -ENODEV},
+      {"the poll's time-out", false, 300, [](int) {}, 0, -ETIMEDOUT, 0},
+  };
+  for (const Case& c : cases) {
+    const int id = plug();
+    const int fd = streamingNode(id, O_RDWR);  // blocking
+    const int second = openNode(id);
+    std::future<int> dq;
+    if (c.dqbuf) {
+      dq = std::async(std::launch::async, [fd] { return buf(fd, VIDIOC_DQBUF, 0); });
+      EXPECT_TRUE(sim().awaitStats(id, [](const CameraStats& s) { return s.dqbufsWaiting == 1; },
+                                   std::chrono::seconds(5))) << c.what;
+    }
+    std::future<int> polled = std::async(std::launch::async, [fd, &c] { return v4l2::waitReadable(fd, c.pollMs); });
+    EXPECT_TRUE(sim().awaitStats(id, [](const CameraStats& s) { return s.pollsWaiting == 1; },
+                                 std::chrono::seconds(5))) << c.what;
+    EXPECT_EQ(v4l2::closeDevice(fd), 0) << c.what;
+    if (c.pollMs < 0) {
+      // Nothing has ended them: the closed file still owns a running queue.
+      EXPECT_TRUE(sim().streaming(id)) << c.what;
+      EXPECT_EQ(stream(second, VIDIOC_STREAMOFF), -EBUSY) << c.what;
+      EXPECT_EQ(reqbufs(second, 2), -EBUSY) << c.what;
+      const CameraStats held = sim().stats(id);
+      EXPECT_EQ(held.openFds, 2) << c.what;
+      EXPECT_EQ(held.closes, 1) << c.what;
+      EXPECT_EQ(held.pollsWaiting, 1) << c.what;
+      EXPECT_EQ(held.dqbufsWaiting, 1) << c.what;
+    }
+    c.end(id);
+    EXPECT_EQ(polled.get(), c.pollResult) << c.what;
+    if (c.dqbuf) {
+      EXPECT_EQ(dq.get(), c.dqbufResult) << c.what;
+    }
+    // The last call out released the file and its queue.
+    EXPECT_EQ(sim().stats(id).openFds, 1) << c.what;
+    EXPECT_FALSE(sim().streaming(id)) << c.what;
+    EXPECT_EQ(reqbufs(second, 2), c.reqbufsAfter) << c.what;
+    v4l2::closeDevice(second);
+  }
+}
+
+// A node its driver registers again is a node of the device it belonged to: the device's whole
+// set in `capabilities`, and the removal of a sibling takes it too.
+TEST_F(SimSemantics, ANodeRegisteredAgainStaysANodeOfItsDevice) {
+  const uint32_t whole = CameraConfig().deviceCaps | outputNode().deviceCaps | V4L2_CAP_DEVICE_CAPS;
+  struct Case {
+    const char* what;
+    bool openWhenMarked;  // registered again at the last close, else at once
+  } cases[] = {{"at once", false}, {"at its last close", true}};
+  for (const Case& c : cases) {
+    const std::vector<int> ids = sim().plugDevice({CameraConfig(), outputNode()});
+    const int fd = c.openWhenMarked ? openNode(ids[0]) : -1;
+    sim().markGone(ids[0], true);
+    if (fd >= 0) v4l2::closeDevice(fd);
+    const int again = sim().successor(ids[0]);
+    ASSERT_NE(again, 0) << c.what;
+    EXPECT_EQ(sim().deviceNodes(ids[1]), (std::vector<int>{ids[1], again})) << c.what;
+    const int node = openNode(again);
+    v4l2_capability cap;
+    ASSERT_EQ(request(node, VIDIOC_QUERYCAP, &cap), 0) << c.what;
+    EXPECT_EQ(cap.capabilities, whole) << c.what;
+    EXPECT_EQ(cap.device_caps, CameraConfig().deviceCaps) << c.what;
+    sim().unplug(ids[1]);
+    EXPECT_EQ(request(node, VIDIOC_QUERYCAP, &cap), -ENODEV) << c.what;
+    struct stat st;
+    EXPECT_EQ(stat(sim().nodePath(again).c_str(), &st), -1) << c.what;
+    v4l2::closeDevice(node);
+    // Plugged in again, the device has its two nodes, not the one that was followed as well.
+    EXPECT_EQ(sim().deviceNodes(sim().replug(ids[1])).size(), 2u) << c.what;
+  }
 }
 
 TEST_F(SimSemantics, AStartRemovesTheNodesThatAnEarlierRunLeft) {

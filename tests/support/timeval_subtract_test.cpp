@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "support/timevalSubtract.h"
 
 namespace {
@@ -33,6 +35,47 @@ TEST(TimevalSubtract, Table) {
     EXPECT_EQ(x.tv_sec, c.xs);
     EXPECT_EQ(x.tv_usec, c.xu);
   }
+}
+
+struct MsCase {
+  const char* what;
+  long ds, du, ns, nu;
+  int ms;
+};
+
+TEST(TimevalSubtract, MillisecondsLeftToADeadline) {
+  const MsCase cases[] = {
+      {"passed by a microsecond", 10, 0, 10, 1, -1},
+      {"passed by seconds", 5, 0, 7, 500000, -1},
+      {"exactly at the deadline", 10, 250000, 10, 250000, 0},
+      {"a microsecond left rounds up", 10, 1, 10, 0, 1},
+      {"sub-millisecond rest rounds up", 12, 1001, 10, 0, 2002},
+      {"whole milliseconds stay", 3, 500000, 1, 700000, 1800},
+      {"now not normalised", 4, 0, 1, 2500000, 500},
+      {"just below the clamp", INT_MAX / 1000, 646000, 0, 0, INT_MAX - 1},
+      {"rounding up past INT_MAX is clamped", INT_MAX / 1000, 647001, 0, 0, INT_MAX},
+      {"far beyond INT_MAX is clamped", 3000000, 0, 0, 0, INT_MAX},
+  };
+  for (const MsCase& c : cases) {
+    const struct timeval deadline = {c.ds, c.du};
+    const struct timeval now = {c.ns, c.nu};
+    EXPECT_EQ(timevalMsLeft(deadline, now), c.ms) << c.what;
+    EXPECT_EQ(deadline.tv_sec, c.ds) << c.what;
+    EXPECT_EQ(now.tv_usec, c.nu) << c.what;
+  }
+}
+
+TEST(TimevalSubtract, MillisecondsUntilReadsTheWallClock) {
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  struct timeval past = now;
+  past.tv_sec -= 1;
+  EXPECT_EQ(timevalMsUntil(past), -1);
+  struct timeval later = now;
+  later.tv_sec += 3600;
+  const int left = timevalMsUntil(later);
+  EXPECT_LE(left, 3600 * 1000);
+  EXPECT_GT(left, 3500 * 1000);
 }
 
 }  // namespace

@@ -210,9 +210,10 @@ int V4l2Sim::freeNodeNumber() const {
   }
 }
 
-std::vector<int> V4l2Sim::plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode) {
-  const int bus = nextBus_++;
-  uint32_t busCaps = 0;
+std::vector<int> V4l2Sim::plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode,
+                                     const Device* sameDevice) {
+  const int bus = sameDevice != nullptr ? sameDevice->bus : nextBus_++;
+  uint32_t busCaps = sameDevice != nullptr ? sameDevice->busCaps : 0;
   for (const CameraConfig& c : nodes) busCaps |= c.deviceCaps;
   std::vector<int> ids;
   for (const CameraConfig& config : nodes) {
@@ -260,7 +261,7 @@ std::vector<int> V4l2Sim::deviceNodes(int id) const {
   const int bus = device(id).bus;
   std::vector<int> ids;
   for (const auto& [other, d] : devices_) {
-    if (d->bus == bus) ids.push_back(other);
+    if (d->bus == bus && d->successor == 0) ids.push_back(other);
   }
   return ids;
 }
@@ -289,11 +290,13 @@ int V4l2Sim::replug(int id) {
   int again = 0;
   {
     std::lock_guard<std::mutex> lock(m_);
+    while (device(id).successor != 0) id = device(id).successor;
     const int bus = device(id).bus;
     std::vector<CameraConfig> nodes;
     size_t position = 0;
     for (const auto& [other, d] : devices_) {
-      if (d->bus != bus) continue;
+      // A node registered again stands in place of the one it followed.
+      if (d->bus != bus || d->successor != 0) continue;
       if (other == id) position = nodes.size();
       nodes.push_back(d->config);
     }
@@ -312,7 +315,7 @@ void V4l2Sim::markGone(int id, bool registerAgain) {
     d.gone = true;
     d.queueRuns = true;
     d.registerAgain = registerAgain;
-    if (registerAgain && d.stats.openFds == 0) d.successor = plugLocked({d.config}, d.node).front();
+    if (registerAgain && d.stats.openFds == 0) d.successor = plugLocked({d.config}, d.node, &d).front();
   }
   cv_.notify_all();
 }
@@ -540,7 +543,11 @@ int V4l2Sim::open(const char* path, int flags) {
   if (d == nullptr) return -ENOENT;
   int fd = static_cast<int>(syscall(SYS_memfd_create, "drl-v4l2-sim", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0u));
   if (fd < 0) return -errno;
-  fds_[fd] = Fd{d->id, flags};
+  auto file = std::make_shared<File>();
+  file->serial = nextSerial_++;
+  file->device = d->id;
+  file->flags = flags;
+  fds_[fd] = std::move(file);
   ++d->stats.opens;
   ++d->stats.openFds;
   return fd;
@@ -555,26 +562,50 @@ void V4l2Sim::onClose(int fd) {
   std::unique_lock<std::mutex> lock(m_);
   auto it = fds_.find(fd);
   if (it == fds_.end()) return;
-  auto dit = devices_.find(it->second.device);
+  std::shared_ptr<File> file = std::move(it->second);
   fds_.erase(it);
+  file->closed = true;
+  auto dit = devices_.find(file->device);
+  if (dit == devices_.end()) return;
+  ++dit->second->stats.closes;
+  // A poll or DQBUF still asleep on the file keeps it, and the queue with it, until it returns;
+  // the close wakes none of them.
+  if (file->calls == 0) releaseLocked(*file);
+  lock.unlock();
+  cv_.notify_all();
+}
+
+void V4l2Sim::releaseLocked(const File& f) {
+  auto dit = devices_.find(f.device);
   if (dit == devices_.end()) return;
   Device& d = *dit->second;
-  ++d.stats.closes;
   --d.stats.openFds;
-  if (d.owner == fd) {
+  if (d.owner == f.serial) {
     // The last reference to the queue goes: streaming stops and the buffers are freed (mappings
     // made by the process stay valid until munmap).
     stopStreaming(d);
     freeBuffers(d);
-    d.owner = -1;
+    d.owner = 0;
     d.readMode = false;
   }
   // A driver that marked its node gone registers it again once nobody holds it.
   if (d.gone && d.registerAgain && d.successor == 0 && d.stats.openFds == 0) {
-    d.successor = plugLocked({d.config}, d.node).front();
+    d.successor = plugLocked({d.config}, d.node, &d).front();
   }
-  lock.unlock();
+}
+
+// The end of a call that held the file: the last one out of a closed file releases it.
+void V4l2Sim::endCall(File& f, uint64_t epoch) {
+  --f.calls;
+  if (!f.closed || f.calls != 0 || epoch_ != epoch) return;
+  releaseLocked(f);
   cv_.notify_all();
+}
+
+// 0 when the file owns the queue; else what a queue request from it gets.
+int V4l2Sim::notOwner(const Device& d, const File& f) {
+  if (d.owner == f.serial) return 0;
+  return d.owner == 0 ? -EINVAL : -EBUSY;
 }
 
 // The class entry that the kernel lists before a class's controls: no value to read or set.
@@ -668,9 +699,9 @@ void V4l2Sim::freeBuffers(Device& d) {
   d.buffers.clear();
 }
 
-short V4l2Sim::revents(const Device& d, int fd) {
+short V4l2Sim::revents(const Device& d, const File& f) {
   if (d.gone) return POLLERR | POLLHUP;
-  if (d.owner != fd || d.readMode || !d.streaming || d.fatal) return POLLERR;
+  if (d.owner != f.serial || d.readMode || !d.streaming || d.fatal) return POLLERR;
   if (!d.done.empty()) return POLLIN | POLLRDNORM;
   if (!d.queuedSinceStreamOn) return POLLERR;
   return 0;
@@ -681,19 +712,33 @@ int V4l2Sim::poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
   if (takeEintr(kPollCall)) return -EINTR;
   const uint64_t epoch = epoch_;
   std::vector<Device*> devs(n, nullptr);
+  // Held for the whole call: a close from another thread meanwhile leaves the release to it.
+  std::vector<std::shared_ptr<File>> files(n);
+  struct Calls {
+    V4l2Sim& sim;
+    std::vector<std::shared_ptr<File>>& files;
+    uint64_t epoch;
+    ~Calls() {
+      for (const auto& f : files) {
+        if (f != nullptr) sim.endCall(*f, epoch);
+      }
+    }
+  } calls{*this, files, epoch};
   std::vector<bool> wasGone(n, false);
   for (nfds_t i = 0; i < n; ++i) {
     if (fds[i].fd < 0) continue;
     auto it = fds_.find(fds[i].fd);
     // Camera nodes are polled alone: the camera code never mixes them with other descriptors.
     if (it == fds_.end()) return -EINVAL;
-    Device& d = device(it->second.device);
+    files[i] = it->second;
+    ++files[i]->calls;
+    Device& d = device(files[i]->device);
     devs[i] = &d;
     wasGone[i] = d.gone;
     ++d.stats.polls;
     // The kernel's poll on a fresh queue starts read() capture.
-    if (!d.gone && d.owner < 0 && (fds[i].events & POLLIN) != 0) {
-      d.owner = fds[i].fd;
+    if (!d.gone && d.owner == 0 && (fds[i].events & POLLIN) != 0) {
+      d.owner = files[i]->serial;
       d.readMode = true;
     }
   }
@@ -704,7 +749,7 @@ int V4l2Sim::poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
       struct pollfd& p = fds[i];
       p.revents = 0;
       if (devs[i] == nullptr) continue;
-      short r = revents(*devs[i], p.fd);
+      short r = revents(*devs[i], *files[i]);
       // Woken by the removal itself; a driver that only marks its node gone sends no POLLPRI.
       if (devs[i]->gone && !devs[i]->queueRuns && !wasGone[i]) r |= POLLPRI;
       p.revents = static_cast<short>(r & (p.events | POLLHUP | POLLERR | POLLNVAL | POLLPRI));
@@ -737,7 +782,9 @@ int V4l2Sim::ioctl(int fd, unsigned long request, void* arg) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) return -EBADF;
   if (takeEintr(request)) return -EINTR;
-  Fd& f = it->second;
+  // Held for the whole call: a close from another thread meanwhile leaves the release to it.
+  const std::shared_ptr<File> file = it->second;
+  File& f = *file;
   auto dit = devices_.find(f.device);
   if (dit == devices_.end()) return -ENODEV;
   Device& d = *dit->second;
@@ -750,7 +797,9 @@ int V4l2Sim::ioctl(int fd, unsigned long request, void* arg) {
   }
   if (arg == nullptr && request != VIDIOC_LOG_STATUS) return -EFAULT;
   const uint64_t epoch = epoch_;
+  ++f.calls;
   const int r = dispatch(fd, f, d, request, arg, lock);
+  endCall(f, epoch);
   if (epoch_ == epoch) cv_.notify_all();  // for the tests that wait on the statistics
   return r;
 }
@@ -760,22 +809,22 @@ bool V4l2Sim::captureType(const Device& d, uint32_t type) {
   return (d.config.deviceCaps & V4L2_CAP_VIDEO_CAPTURE) != 0 && type == V4L2_BUF_TYPE_VIDEO_CAPTURE;
 }
 
-int V4l2Sim::reqbufs(int fd, Device& d, v4l2_requestbuffers* r) {
+int V4l2Sim::reqbufs(int fd, const File& f, Device& d, v4l2_requestbuffers* r) {
   if (!captureType(d, r->type) || r->memory != V4L2_MEMORY_MMAP) return -EINVAL;
-  if (d.owner >= 0 && d.owner != fd) return -EBUSY;
+  if (notOwner(d, f) == -EBUSY) return -EBUSY;
   if (d.streaming) return -EBUSY;
   freeBuffers(d);
   d.queued.clear();
   d.done.clear();
   if (r->count == 0) {
-    d.owner = -1;
+    d.owner = 0;
     return 0;
   }
   uint32_t count = std::clamp(r->count, d.config.minBuffers, d.config.maxBuffers);
   if (d.config.grantExactly >= 0) count = static_cast<uint32_t>(d.config.grantExactly);
   r->count = count;
   if (count == 0) {
-    d.owner = -1;
+    d.owner = 0;
     return 0;
   }
   d.bufferLength = d.config.bufferLength != 0 ? d.config.bufferLength : d.fmt.sizeimage;
@@ -786,13 +835,13 @@ int V4l2Sim::reqbufs(int fd, Device& d, v4l2_requestbuffers* r) {
   if (p == MAP_FAILED) return -ENOMEM;
   d.map = static_cast<uint8_t*>(p);
   d.buffers.assign(count, Buffer{});
-  d.owner = fd;
+  d.owner = f.serial;
   return 0;
 }
 
-int V4l2Sim::dqbuf(int fd, Fd& f, Device& d, v4l2_buffer* b, std::unique_lock<std::mutex>& lock) {
+int V4l2Sim::dqbuf(const File& f, Device& d, v4l2_buffer* b, std::unique_lock<std::mutex>& lock) {
   if (!captureType(d, b->type) || b->memory != V4L2_MEMORY_MMAP) return -EINVAL;
-  if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
+  if (int e = notOwner(d, f)) return e;
   const uint64_t epoch = epoch_;
   if (d.holdNext) {
     d.holdNext = false;
@@ -834,7 +883,7 @@ int V4l2Sim::dqbuf(int fd, Fd& f, Device& d, v4l2_buffer* b, std::unique_lock<st
   return 0;
 }
 
-int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg,
+int V4l2Sim::dispatch(int fd, const File& f, Device& d, unsigned long request, void* arg,
                       std::unique_lock<std::mutex>& lock) {
   const auto capture = [&d](uint32_t type) { return captureType(d, type); };
   switch (request) {
@@ -980,8 +1029,8 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
       return 0;
     }
     case VIDIOC_REQBUFS:
-      if (d.readMode && d.owner == fd) return -EBUSY;
-      return reqbufs(fd, d, static_cast<v4l2_requestbuffers*>(arg));
+      if (d.readMode && d.owner == f.serial) return -EBUSY;
+      return reqbufs(fd, f, d, static_cast<v4l2_requestbuffers*>(arg));
     case VIDIOC_QUERYBUF: {
       auto* b = static_cast<v4l2_buffer*>(arg);
       if (!capture(b->type) || b->index >= d.buffers.size()) return -EINVAL;
@@ -1007,7 +1056,7 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
         d.holding = false;
         if (d.gone) return -ENODEV;
       }
-      if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
+      if (int e = notOwner(d, f)) return e;
       if (d.fatal) return -EIO;
       if (b->index >= d.buffers.size()) return -EINVAL;
       Buffer& buf = d.buffers[b->index];
@@ -1020,10 +1069,10 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
       return 0;
     }
     case VIDIOC_DQBUF:
-      return dqbuf(fd, f, d, static_cast<v4l2_buffer*>(arg), lock);
+      return dqbuf(f, d, static_cast<v4l2_buffer*>(arg), lock);
     case VIDIOC_STREAMON: {
       if (!capture(*static_cast<int*>(arg))) return -EINVAL;
-      if (d.owner != fd) return d.owner < 0 ? -EINVAL : -EBUSY;
+      if (int e = notOwner(d, f)) return e;
       if (d.buffers.empty()) return -EINVAL;
       if (d.streaming) return 0;
       d.streaming = true;
@@ -1035,7 +1084,7 @@ int V4l2Sim::dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg
     }
     case VIDIOC_STREAMOFF: {
       if (!capture(*static_cast<int*>(arg))) return -EINVAL;
-      if (d.owner >= 0 && d.owner != fd) return -EBUSY;
+      if (notOwner(d, f) == -EBUSY) return -EBUSY;
       stopStreaming(d);
       cv_.notify_all();
       return 0;

@@ -12,7 +12,9 @@
 // `capabilities` is the whole device's set on every node, `device_caps` the node's own. A removal
 // takes every node of the device at once and makes every later call on an open descriptor fail
 // as the kernel does; a node number stays taken until the last descriptor of a removed node is
-// closed, and a new node takes the lowest free number.
+// closed, and a new node takes the lowest free number. As in the kernel, a call in progress holds
+// its descriptor's open file: a close from another thread wakes no poll or DQBUF asleep on it,
+// and the file (with the buffer queue it owns) is released only once the last of them returns.
 
 #include <linux/videodev2.h>
 #include <poll.h>
@@ -117,6 +119,7 @@ struct CameraStats {
   int dqbufsWaiting = 0;                 // blocking DQBUFs asleep in the device now
   int dqbufWakeups = 0;                  // times such a DQBUF woke and looked again
   int framesDelivered = 0;               // frames written into a queued buffer
+  // Open files of the node: a closed descriptor counts until the last call in it has returned.
   int openFds = 0;
 };
 
@@ -136,7 +139,8 @@ class V4l2Sim {
   int plug(const CameraConfig& config);
   // Plugs a device with several nodes, in order; returns their ids.
   std::vector<int> plugDevice(const std::vector<CameraConfig>& nodes);
-  // The ids of every node of the device that the node belongs to, in order.
+  // The ids of the nodes of the device that the node belongs to, in order; a node registered
+  // again stands in place of the one it followed.
   std::vector<int> deviceNodes(int id) const;
   // Removes the device of each node given, all in one step.
   void unplug(int id);
@@ -146,8 +150,8 @@ class V4l2Sim {
   int replug(int id);
   // A driver that marks the node gone without stopping its queue: new calls fail with ENODEV
   // and poll reports POLLERR|POLLHUP, but a blocking DQBUF already asleep stays asleep. With
-  // registerAgain, once the node's last descriptor closes the driver registers it again under the
-  // same number (successor() names it; 0 until then).
+  // registerAgain, once the node's last open file is released the driver registers it again
+  // under the same number as a node of the same device (successor() names it; 0 until then).
   void markGone(int id, bool registerAgain);
   int successor(int id) const;
   std::string nodePath(int id) const;
@@ -226,7 +230,7 @@ class V4l2Sim {
     v4l2_rect crop = {};
     std::map<uint32_t, int32_t> values;
     std::map<uint32_t, size_t> hardwareNext;
-    int owner = -1;              // descriptor that owns the buffer queue
+    uint64_t owner = 0;          // the open file that owns the buffer queue (0: none)
     bool readMode = false;       // a poll before REQBUFS started read() capture
     std::vector<Buffer> buffers;
     size_t bufferLength = 0;
@@ -249,9 +253,14 @@ class V4l2Sim {
     std::map<unsigned long, std::pair<int, int>> failures;  // request -> (errno, times)
     CameraStats stats;
   };
-  struct Fd {
+  // What a descriptor refers to. A call holds it while it runs (the kernel's file reference), so
+  // a close meanwhile only takes the descriptor away and leaves the release to the call.
+  struct File {
+    uint64_t serial = 0;
     int device = 0;
     int flags = 0;
+    int calls = 0;               // calls in progress on it
+    bool closed = false;
   };
 
   V4l2Sim();
@@ -259,9 +268,14 @@ class V4l2Sim {
   Device& device(int id);
   const Device& device(int id) const;
   Device* deviceByPath(const std::string& path);
-  std::vector<int> plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode);
+  // sameDevice: the nodes join that device (its bus and device-wide caps) instead of a new one.
+  std::vector<int> plugLocked(const std::vector<CameraConfig>& nodes, int fixedNode,
+                              const Device* sameDevice = nullptr);
   int freeNodeNumber() const;
   void removeLocked(Device& d);
+  void releaseLocked(const File& f);
+  void endCall(File& f, uint64_t epoch);
+  static int notOwner(const Device& d, const File& f);
   bool takeEintr(unsigned long call);
   static bool captureType(const Device& d, uint32_t type);
   void adjustFormat(const Device& d, v4l2_pix_format* f) const;
@@ -271,11 +285,11 @@ class V4l2Sim {
   void freeBuffers(Device& d);
   void stopStreaming(Device& d);
   int deliverOne(Device& d, bool bad);
-  short revents(const Device& d, int fd);
-  int dispatch(int fd, Fd& f, Device& d, unsigned long request, void* arg,
+  short revents(const Device& d, const File& f);
+  int dispatch(int fd, const File& f, Device& d, unsigned long request, void* arg,
                std::unique_lock<std::mutex>& lock);
-  int reqbufs(int fd, Device& d, v4l2_requestbuffers* r);
-  int dqbuf(int fd, Fd& f, Device& d, v4l2_buffer* b, std::unique_lock<std::mutex>& lock);
+  int reqbufs(int fd, const File& f, Device& d, v4l2_requestbuffers* r);
+  int dqbuf(const File& f, Device& d, v4l2_buffer* b, std::unique_lock<std::mutex>& lock);
   void clockLoop();
 
   mutable std::mutex m_;
@@ -288,7 +302,8 @@ class V4l2Sim {
   int nextId_ = 1;
   int nextBus_ = 1;
   std::map<int, std::unique_ptr<Device>> devices_;
-  std::map<int, Fd> fds_;
+  uint64_t nextSerial_ = 1;
+  std::map<int, std::shared_ptr<File>> fds_;
   bool eintrEvery_ = false;
 };
 
