@@ -261,10 +261,15 @@ TEST_F(BolviOsXTest, AWriteBlockedAtTheDeviceIsCutByAnAbortAndSentAgain) {
 TEST_F(BolviOsXTest, ASilentControllerIsInvalidatedAfterThreeSeconds) {
   auto d = plug("A");
   auto b = withOpenQueues(d);
+  const uint64_t start = drl_iokit::clockNowMs();
   drl_iokit::advanceClock(2999);
-  EXPECT_EQ(1, b->isValid());
+  // Before the last millisecond the read has seen the new time and waits on: any shorter
+  // time-out has ended it by now.
+  ASSERT_TRUE(d->waitReadTook(start + 2999, 5000));
+  EXPECT_EQ(0, d->readsCompleted());
   drl_iokit::advanceClock(1);
   ASSERT_TRUE(waitUntil([&] { return b->isValid() == 0; }, 5000));
+  EXPECT_EQ(std::vector<uint64_t>{start + 3000}, d->readReturns());
   EXPECT_EQ(static_cast<int>(kIOUSBTransactionTimeout), b->getInvalidCode());
   EXPECT_STREQ("Msg Boxer (Reader)", b->getInvalidSource());
   EXPECT_EQ(0, b->isGhost());
