@@ -216,17 +216,20 @@ TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
 }
 
 // A message whose first bytes came in a read that an abort meant for the writer cut: the
-// reader frames them, and the message arrives whole.
+// reader frames them once (the text before the opening tag stays in front, and no bad message
+// is counted), and the message arrives whole.
 TEST_F(BolviOsXTest, AReadCutByAnAbortKeepsItsBytesForTheFramer) {
   auto d = plug("A");
   auto b = withOpenQueues(d);
-  d->pushRead(ReadStep{"<msg>hel", kIOReturnSuccess, false, true});  // more to come
-  ASSERT_TRUE(d->waitBytesRead(8, 5000));
+  const std::string head = "\r\n<msg>hel";
+  d->pushRead(ReadStep{head, kIOReturnSuccess, false, true});  // more to come
+  ASSERT_TRUE(d->waitBytesRead(head.size(), 5000));
   b->abortIO();  // as stopping the writer does
   ASSERT_TRUE(waitUntil([&] { return d->readsCompleted() == 1 && d->readsWaiting() == 1; }, 5000))
       << "the reader reads again";
   d->pushRead("lo</msg>");
-  EXPECT_EQ("<msg>hello</msg>", nextMessage(*b));
+  EXPECT_EQ("\r\n<msg>hello</msg>", nextMessage(*b));
+  EXPECT_EQ(0, b->getReadQueue().getBadMsgCount());
   EXPECT_EQ(1, b->isValid());
   closeQueues(*b, *d);
 }
