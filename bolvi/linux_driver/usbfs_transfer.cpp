@@ -138,12 +138,14 @@ int discardUrb(BdvDevice* dev, BdvPendingUrb* pending, int status) {
   do {
     r = ioctl(dev->fd, USBDEVFS_DISCARDURB, pending->urb);
   } while (r < 0 && errno == EINTR);
-  if (r < 0) return -errno;
-  // Only a discard that took effect changes what the transfer reports. EINVAL means the URB had
-  // completed before it: it reaps with its own status and data, and a write that went out whole
-  // or a request that was answered must not be reported as failed.
-  pending->discardStatus = status;
-  return 0;
+  const int result = r < 0 ? -errno : 0;
+  // EINVAL means the URB had completed before the discard: it reaps with its own status and
+  // data, and a write that went out whole or a request that was answered must not be reported
+  // as failed. Any other failure (ENODEV once the device is unplugged) leaves the URB to come
+  // back with whatever the host controller gives it, so the transfer must still report why it
+  // was given up: the removal's abort, the removed flag or its own time-out.
+  if (result != -EINVAL) pending->discardStatus = status;
+  return result;
 }
 
 int doUrbTransfer(BdvDevice* dev, struct usbdevfs_urb* urb, uint32_t timeoutMs) {
@@ -223,6 +225,10 @@ int doUrbTransfer(BdvDevice* dev, struct usbdevfs_urb* urb, uint32_t timeoutMs) 
         discardUrb(dev, &pending, reaped);
         draining = true;
       } else if (pending.discardStatus == 0) {
+        // Not a discard but this reaper's own failed pass, which it reports just as when its
+        // URB came back in that pass (above); a status that a discard stored says why the
+        // transfer was given up and stays. It is still 0 here only after a discard that found
+        // the URB completed (EINVAL).
         pending.discardStatus = reaped;
       }
     }

@@ -85,8 +85,9 @@ int Bolvi_osX::deviceWrite(unsigned char* buf, unsigned long length, unsigned lo
     return kIOReturnBadArgument;
   }
   IOReturn kr = bdvWrite(driverHandle_, buf, static_cast<uint32_t>(length), clampU32(timeoutMs));
-  // WritePipeTO tells nothing of what a failed write sent, so none counts: a write cut by an
-  // abort goes out again whole rather than losing its end.
+  // WritePipeTO reports no count when it fails, so none counts: a write cut by an abort is sent
+  // again whole, and the part that went out before the cut reaches the controller twice. Counting
+  // the whole would lose the message's end instead.
   if (count != nullptr) *count = kr == kIOReturnSuccess ? length : 0;
   return kr;
 }

@@ -35,11 +35,16 @@ class TransferTest : public UsbSimTest {
       fw.partialLimit = limit;
     });
   }
-  // Waits until the device holds n URBs of the driver.
-  void awaitKernelUrbs(int n) {
-    for (int i = 0; i < 2000 && sim().kernelUrbs(id_) != n; ++i) {
+  // Polls pred for up to 2 s; its last answer.
+  static bool eventually(const std::function<bool()>& pred) {
+    for (int i = 0; i < 2000 && !pred(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return pred();
+  }
+  // Waits until the device holds n URBs of the driver.
+  void awaitKernelUrbs(int n) {
+    eventually([&] { return sim().kernelUrbs(id_) == n; });
     ASSERT_EQ(sim().kernelUrbs(id_), n);
   }
   int id_ = 0;
@@ -200,11 +205,13 @@ TEST_F(TransferTest, UnplugReturnsOnlyOnceTheUrbIsBack) {
 // both, the removal waits for the calls in progress before it closes the device, and no URB is
 // left with the kernel.
 TEST_F(TransferTest, TransfersInFlightAtAbortShutdownAndRemoval) {
-  enum class End { Abort, Shutdown, RemovalAfterUnplug };
-  for (End end : {End::Abort, End::Shutdown, End::RemovalAfterUnplug}) {
+  enum class End { Abort, Shutdown, RemovalBeforeTheUrbsAreBack, RemovalAfterUnplug };
+  for (End end : {End::Abort, End::Shutdown, End::RemovalBeforeTheUrbsAreBack,
+                  End::RemovalAfterUnplug}) {
     SCOPED_TRACE(static_cast<int>(end));
     if (end != End::Abort) {
       bdvShutdown();
+      if (!sim().connected(id_)) id_ = sim().replug(id_);
       ASSERT_EQ(bdvStartup(), 1);
       h_ = handleOf("T1");
       ASSERT_NE(h_, 0u);
@@ -218,29 +225,55 @@ TEST_F(TransferTest, TransfersInFlightAtAbortShutdownAndRemoval) {
     setOut(OutMode::Nak);
     std::thread writer([&] { writeResult = bdvWrite(h_, "stuck", 5, 0); });
     awaitKernelUrbs(2);
-    std::set<int> expected;
+    std::set<int> readExpected, writeExpected;
     switch (end) {
       case End::Abort:
         EXPECT_EQ(bdvAbortIO(h_), 0);
-        expected = {-EIO};
+        readExpected = writeExpected = {-EIO};
         break;
       case End::Shutdown:
         bdvShutdown();
         EXPECT_EQ(sim().kernelUrbs(id_), 0) << "shutdown returned before the transfers";
         // The abort of the removal, or the removed flag seen by the reaper first.
-        expected = {-EIO, -ECONNABORTED};
+        readExpected = writeExpected = {-EIO, -ECONNABORTED};
         break;
+      case End::RemovalBeforeTheUrbsAreBack: {
+        // The host controller gives the dead URBs back only once the removal has aborted them,
+        // and the abort's discards find the device gone (ENODEV). The write, given up by that
+        // abort, reports it; the read, whose thread reaps, reports the reap's ENODEV.
+        struct HeldClock {
+          HeldClock() { sim().holdClock(true); }
+          ~HeldClock() { sim().holdClock(false); }
+        };
+        const int discardsBefore = sim().stats(id_).discards;
+        std::thread remover;
+        bool discarded = false;
+        {
+          HeldClock held;
+          sim().unplug(id_, {-EPROTO, 1});
+          remover = std::thread([] { bdvRefreshList(); });
+          // The reaper's discard of its own URB and the abort's of both.
+          discarded = eventually([&] { return sim().stats(id_).discards - discardsBefore >= 3; });
+        }
+        remover.join();
+        EXPECT_TRUE(discarded);
+        EXPECT_EQ(sim().stats(id_).discards - discardsBefore, 3);
+        EXPECT_EQ(sim().kernelUrbs(id_), 0) << "the refresh returned before the transfers";
+        readExpected = {-ENODEV};
+        writeExpected = {-EIO};
+        break;
+      }
       case End::RemovalAfterUnplug:
         sim().unplug(id_, {-EPROTO, 200});
         bdvRefreshList();
         EXPECT_EQ(sim().kernelUrbs(id_), 0) << "the refresh returned before the transfers";
-        expected = {-EIO, -ECONNABORTED, -ENODEV, -EPROTO};
+        readExpected = writeExpected = {-EIO, -ECONNABORTED, -ENODEV, -EPROTO};
         break;
     }
     reader.join();
     writer.join();
-    EXPECT_EQ(expected.count(readResult.load()), 1u) << readResult.load();
-    EXPECT_EQ(expected.count(writeResult.load()), 1u) << writeResult.load();
+    EXPECT_EQ(readExpected.count(readResult.load()), 1u) << readResult.load();
+    EXPECT_EQ(writeExpected.count(writeResult.load()), 1u) << writeResult.load();
     EXPECT_EQ(sim().kernelUrbs(id_), 0);
     setOut(OutMode::Normal);
     if (end == End::Abort) {

@@ -216,42 +216,67 @@ TEST_F(BolviOsXTest, AnImageTheDriverRefusesCostsTheFirmwareNothing) {
 }
 
 // A message whose first bytes came in a read that an abort meant for the writer cut: the
-// reader frames them, and the message arrives whole.
+// reader frames them once (the text before the opening tag stays in front, and no bad message
+// is counted), and the message arrives whole.
 TEST_F(BolviOsXTest, AReadCutByAnAbortKeepsItsBytesForTheFramer) {
   auto d = plug("A");
   auto b = withOpenQueues(d);
-  d->pushRead(ReadStep{"<msg>hel", kIOReturnSuccess, false, true});  // more to come
-  ASSERT_TRUE(d->waitBytesRead(8, 5000));
+  const std::string head = "\r\n<msg>hel";
+  d->pushRead(ReadStep{head, kIOReturnSuccess, false, true});  // more to come
+  ASSERT_TRUE(d->waitBytesRead(head.size(), 5000));
   b->abortIO();  // as stopping the writer does
   ASSERT_TRUE(waitUntil([&] { return d->readsCompleted() == 1 && d->readsWaiting() == 1; }, 5000))
       << "the reader reads again";
   d->pushRead("lo</msg>");
-  EXPECT_EQ("<msg>hello</msg>", nextMessage(*b));
+  EXPECT_EQ("\r\n<msg>hello</msg>", nextMessage(*b));
+  EXPECT_EQ(0, b->getReadQueue().getBadMsgCount());
   EXPECT_EQ(1, b->isValid());
   closeQueues(*b, *d);
 }
 
 // An abort meant for the reader cuts a write that the device was refusing part-way. The write
-// fails, and since WritePipeTO tells nothing of what went out, the writer sends the message
-// again whole: the device sees the cut start and then the whole message, which its framing
-// takes as a fresh start. The controller stays valid.
+// fails, and since WritePipeTO reports no count when it fails, the writer sends the message
+// again whole: the device gets the part that went out before the cut twice, first alone, then at
+// the front of the whole message. The controller stays valid. Framed as this link frames its
+// input, the device's bytes would not give the message back in every row: a "<" that comes
+// while a tag is partly matched opens nothing.
 TEST_F(BolviOsXTest, AWriteBlockedAtTheDeviceIsCutByAnAbortAndSentAgain) {
+  struct Case {
+    const char* where;
+    size_t cut;            // bytes the device takes before it refuses more
+    std::string received;  // what the device gets in all
+  };
+  const std::string text = "<msg>hello</msg>";
+  const Case cases[] = {
+      // The closing tag comes before any opening tag: no message, one bad message.
+      {"inside the opening tag", 3, "<ms<msg>hello</msg>"},
+      // The second opening tag restarts the message: <msg>hello</msg>, one bad message.
+      {"in the body", 8, "<msg>hel<msg>hello</msg>"},
+      // Both copies run into one message, <msg>hello</m<msg>hello</msg>, and nothing is bad.
+      {"inside the closing tag", 13, "<msg>hello</m<msg>hello</msg>"},
+  };
   auto d = plug("A");
   auto b = withOpenQueues(d);
-  d->limitOut(3);
-  const std::string text = "<msg>hello</msg>";
-  char* heap = std::make_unique<char[]>(text.size() + 1).release();
-  std::memcpy(heap, text.c_str(), text.size() + 1);
-  ASSERT_EQ(1, b->writeMsg(heap, static_cast<int>(text.size())));
-  ASSERT_TRUE(d->waitWritesRefused(1, 5000));
-  EXPECT_EQ("<ms", d->received());
-  b->abortIO();  // as stopping the reader does
-  d->limitOut(std::nullopt);
-  ASSERT_TRUE(d->waitReceived(3 + text.size(), 5000));
-  EXPECT_EQ("<ms" + text, d->received());
-  EXPECT_EQ(1, b->isValid());
-  // The reader's read was cut by the same abort and is reading again.
-  ASSERT_TRUE(waitUntil([&] { return d->readsCompleted() == 1 && d->readsWaiting() == 1; }, 5000));
+  int reads = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const size_t before = d->received().size();
+    d->limitOut(c.cut);
+    char* heap = std::make_unique<char[]>(text.size() + 1).release();
+    std::memcpy(heap, text.c_str(), text.size() + 1);
+    ASSERT_EQ(1, b->writeMsg(heap, static_cast<int>(text.size())));
+    ASSERT_TRUE(d->waitWritesRefused(1, 5000));
+    EXPECT_EQ(text.substr(0, c.cut), d->received().substr(before));
+    b->abortIO();  // as stopping the reader does
+    d->limitOut(std::nullopt);
+    ASSERT_TRUE(d->waitReceived(before + c.received.size(), 5000));
+    EXPECT_EQ(c.received, d->received().substr(before));
+    EXPECT_EQ(1, b->isValid());
+    // The reader's read was cut by the same abort and is reading again.
+    ++reads;
+    ASSERT_TRUE(
+        waitUntil([&] { return d->readsCompleted() == reads && d->readsWaiting() == 1; }, 5000));
+  }
   closeQueues(*b, *d);
 }
 
@@ -261,10 +286,15 @@ TEST_F(BolviOsXTest, AWriteBlockedAtTheDeviceIsCutByAnAbortAndSentAgain) {
 TEST_F(BolviOsXTest, ASilentControllerIsInvalidatedAfterThreeSeconds) {
   auto d = plug("A");
   auto b = withOpenQueues(d);
+  const uint64_t start = drl_iokit::clockNowMs();
   drl_iokit::advanceClock(2999);
-  EXPECT_EQ(1, b->isValid());
+  // Before the last millisecond the read has seen the new time and waits on: any shorter
+  // time-out has ended it by now.
+  ASSERT_TRUE(d->waitReadTook(start + 2999, 5000));
+  EXPECT_EQ(0, d->readsCompleted());
   drl_iokit::advanceClock(1);
   ASSERT_TRUE(waitUntil([&] { return b->isValid() == 0; }, 5000));
+  EXPECT_EQ(std::vector<uint64_t>{start + 3000}, d->readReturns());
   EXPECT_EQ(static_cast<int>(kIOUSBTransactionTimeout), b->getInvalidCode());
   EXPECT_STREQ("Msg Boxer (Reader)", b->getInvalidSource());
   EXPECT_EQ(0, b->isGhost());

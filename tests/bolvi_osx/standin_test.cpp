@@ -249,11 +249,9 @@ TEST_F(StandInClockTest, ReadPipeTimeOutsAndTheBytesBeforeAnError) {
     char buf[64] = {};
     UInt32 size = sizeof buf;
     IOReturn code = 0;
-    std::atomic<uint64_t> returnedAt{0};
     const uint64_t start = drl_iokit::clockNowMs();
     std::thread reader([&] {
       code = (*o.intf)->ReadPipeTO(o.intf, 1, buf, &size, c.noDataMs, c.completionMs);
-      returnedAt = drl_iokit::clockNowMs();
     });
     ASSERT_TRUE(d->waitReadsWaiting(1, 5000));
     size_t expected = d->bytesRead();
@@ -264,6 +262,11 @@ TEST_F(StandInClockTest, ReadPipeTimeOutsAndTheBytesBeforeAnError) {
       }
       ASSERT_TRUE(d->waitBytesRead(expected, 5000));
       drl_iokit::advanceClock(p.advanceMs);
+      // A read with a time-out takes each time in before the clock moves on, so that it ends
+      // when it was due, not at a later time it woke up to (one without never looks).
+      if (p.advanceMs > 0 && (c.noDataMs != 0 || c.completionMs != 0)) {
+        ASSERT_TRUE(d->waitReadTook(drl_iokit::clockNowMs(), 5000));
+      }
     }
     if (c.abortAtEnd) {
       EXPECT_EQ(completedBefore, d->readsCompleted());
@@ -272,7 +275,8 @@ TEST_F(StandInClockTest, ReadPipeTimeOutsAndTheBytesBeforeAnError) {
     reader.join();
     EXPECT_EQ(c.code, code);
     EXPECT_EQ(c.bytes, std::string(buf, size));
-    EXPECT_EQ(start + c.returnsAtMs, returnedAt.load());
+    ASSERT_EQ(static_cast<size_t>(completedBefore + 1), d->readReturns().size());
+    EXPECT_EQ(start + c.returnsAtMs, d->readReturns().back());
   }
 }
 

@@ -213,6 +213,24 @@ int SimDevice::readsCompleted() {
   return readsCompleted_;
 }
 
+std::vector<uint64_t> SimDevice::readReturns() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return readReturns_;
+}
+
+bool SimDevice::waitReadTook(uint64_t clockMs, int ms) {
+  return waitFor(mutex_, changed_, ms,
+                 [&] { return readsWaiting_ == 0 || readClockTaken_ >= clockMs; });
+}
+
+// Mutex held. Notifies only when the time is new, so that two waiting reads never wake each
+// other in turn.
+void SimDevice::readTookClock(uint64_t nowMs) {
+  if (nowMs <= readClockTaken_) return;
+  readClockTaken_ = nowMs;
+  changed_.notify_all();
+}
+
 bool SimDevice::deviceOpen() {
   std::lock_guard<std::mutex> lock(mutex_);
   return deviceOpen_;
@@ -473,12 +491,19 @@ IOReturn SimDevice::readPipe(UInt8 pipe, void* buf, UInt32* size,
     }
     timer.wait(lock, changed_,
                [&] {
-                 return terminated_ || aborts_[pipe] != abortsAtStart || stalled_[pipe] ||
-                        !reads_.empty();
+                 const bool woken = terminated_ || aborts_[pipe] != abortsAtStart ||
+                                    stalled_[pipe] || !reads_.empty();
+                 const uint64_t now = drl_iokit::clockNowMs();
+                 // Waits on at this time: its deadline is still ahead.
+                 if (!woken && now < timer.deadline()) readTookClock(now);
+                 return woken;
                },
                periodicDue);
   }
   changed_.wait(lock, [&] { return !holdReads_; });
+  const uint64_t returnedAt = drl_iokit::clockNowMs();
+  readReturns_.push_back(returnedAt);
+  readTookClock(returnedAt);
   --readsWaiting_;
   ++readsCompleted_;
   changed_.notify_all();

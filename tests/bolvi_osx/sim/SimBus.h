@@ -110,6 +110,13 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   bool waitRequestsUnanswered(int n, int ms);
   int lastReadPipe();
   int readsCompleted();
+  // The stand-in's clock when each read returned, in order.
+  std::vector<uint64_t> readReturns();
+  // Until the read in progress (one at a time) has taken the stand-in's clock in at clockMs or
+  // later: gone on waiting at that time, or returned. A test that moves the clock waits for this
+  // before it moves it again, so that a read ends at the time it was due, not at a later one it
+  // woke up late to. True at once while no read is in progress.
+  bool waitReadTook(uint64_t clockMs, int ms);
   bool deviceOpen();
   bool interfaceOpen();
   bool terminated();
@@ -136,6 +143,7 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   IOReturn readPipe(UInt8 pipe, void* buf, UInt32* size, drl_iokit::TransferTimer& timer);
   IOReturn writePipe(UInt8 pipe, const void* buf, UInt32 size, drl_iokit::TransferTimer& timer);
   IOReturn answer(IOUSBDevRequestTO* r);
+  void readTookClock(uint64_t nowMs);
   // A counter read under the mutex, and a wait until it reaches n (false after ms).
   template <typename T>
   T current(const T& counter) {
@@ -177,6 +185,8 @@ class SimDevice : public drl_iokit::UsbDeviceModel,
   std::map<uint8_t, bool> silent_;
   int requestsUnanswered_ = 0;
   int lastReadPipe_ = 0;
+  std::vector<uint64_t> readReturns_;
+  uint64_t readClockTaken_ = 0;
   std::function<void(uint16_t)> onBlock_;
 };
 
