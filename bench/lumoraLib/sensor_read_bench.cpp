@@ -231,13 +231,13 @@ class RatioReporter : public drl::bench::Console {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
+  const auto reporter = drl::bench::displayReporter<RatioReporter>(argc, argv);
   benchmark::Initialize(&argc, argv);
   gPod = startAndFindPod();
   static const BareJni bare;
   gBare = &bare;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool measured = reporter.report();
+  benchmark::RunSpecifiedBenchmarks(reporter.get());
+  const bool measured = !reporter || reporter->report();
   std::fflush(stdout);
   std::_Exit(measured ? 0 : 1);  // the VM stays up to the end of the process
 }

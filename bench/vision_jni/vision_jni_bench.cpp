@@ -207,7 +207,7 @@ bool warmUp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
+  const auto reporter = drl::bench::displayReporter<RatioReporter>(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!startVm()) {
@@ -218,8 +218,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vision_jni_bench: extractCognits threw while warming up\n");
     return 2;
   }
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  benchmark::RunSpecifiedBenchmarks(reporter.get());
+  if (reporter) reporter->printRatios();
   std::fflush(stdout);
   if (gMadeUsbfs) rmdir(gUsbfs);
   // Leave the VM up: destroying it waits for its own threads.
