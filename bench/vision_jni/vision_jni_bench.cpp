@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/console.h"
+#include "bench/side_by_side.h"
 #include "bench/vision/scenes.h"
 #include "vision/cognit_pipeline.h"
 
@@ -155,12 +156,7 @@ void BM_JavaBesideNative(benchmark::State& state) {
     }
     javaFirst = !javaFirst;
   }
-  const double frames = static_cast<double>(state.iterations());
-  const double javaMs = std::chrono::duration<double, std::milli>(javaTime).count() / frames;
-  const double nativeMs = std::chrono::duration<double, std::milli>(nativeTime).count() / frames;
-  state.counters["java_ms"] = javaMs;
-  state.counters["native_ms"] = nativeMs;
-  state.counters["ratio"] = nativeMs > 0 ? javaMs / nativeMs : 0.0;
+  drl::bench::sideBySideMs(state, "java", javaTime, "native", nativeTime);
   state.counters["objects"] = found[1];
 }
 BENCHMARK(BM_JavaBesideNative)->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
