@@ -7,7 +7,9 @@
 //  - counters that are not per-second rates printed as plain decimals in the unit their name
 //    gives (ms_per_frame=0.0045), where the library would print 4.5m, or 4.5ms for an inverted
 //    rate; the library's rates (bytes_per_second, items_per_second) stay as it prints them.
-// DRL_BENCHMARK_MAIN() takes the place of BENCHMARK_MAIN().
+// Only for the console format: a display reporter passed to the library replaces the one that
+// --benchmark_format names, so for json or csv the library is left to make its own
+// (displayReporter). DRL_BENCHMARK_MAIN() takes the place of BENCHMARK_MAIN().
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,16 +26,21 @@ namespace drl::bench {
 
 namespace detail {
 
-// The value of --<name>=VALUE in argv, or null.
+// The value the library takes for --<name>: the last --<name>=VALUE in argv, else the variable
+// BENCHMARK_<NAME> of the environment, else null.
 inline const char* flagValue(int argc, char** argv, const char* name) {
   const std::size_t n = std::strlen(name);
+  const char* value = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strncmp(a, "--", 2) == 0 && std::strncmp(a + 2, name, n) == 0 && a[2 + n] == '=') {
-      return a + 3 + n;
+      value = a + 3 + n;
     }
   }
-  return nullptr;
+  if (value != nullptr) return value;
+  std::string variable(name);
+  for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::getenv(variable.c_str());
 }
 
 // The library's reading of a flag value: false, no, off, 0 and their first letters are false.
@@ -105,7 +113,17 @@ class Console : public benchmark::ConsoleReporter {
   }
 };
 
-// Runs the registered benchmarks with `reporter` on the console, as BENCHMARK_MAIN does.
+// The display reporter for these arguments: a `Reporter` (Console or a class derived from it)
+// where the output is the console's, or null where --benchmark_format names json or csv (or a
+// format the library rejects), so that the library makes the reporter the flag asks for.
+template <typename Reporter = Console>
+std::unique_ptr<Reporter> displayReporter(int argc, char** argv) {
+  const char* format = detail::flagValue(argc, argv, "benchmark_format");
+  if (format != nullptr && std::strcmp(format, "console") != 0) return nullptr;
+  return std::make_unique<Reporter>(consoleOptions(argc, argv));
+}
+
+// Runs the registered benchmarks with `reporter` (null: the library's own), as BENCHMARK_MAIN does.
 inline int runBenchmarks(int* argc, char** argv, benchmark::BenchmarkReporter* reporter) {
   benchmark::Initialize(argc, argv);
   if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return 1;
@@ -116,10 +134,10 @@ inline int runBenchmarks(int* argc, char** argv, benchmark::BenchmarkReporter* r
 
 }  // namespace drl::bench
 
-#define DRL_BENCHMARK_MAIN()                                          \
-  int main(int argc, char** argv) {                                   \
-    drl::bench::Console console(drl::bench::consoleOptions(argc, argv)); \
-    return drl::bench::runBenchmarks(&argc, argv, &console);          \
+#define DRL_BENCHMARK_MAIN()                                        \
+  int main(int argc, char** argv) {                                 \
+    auto console = drl::bench::displayReporter(argc, argv);         \
+    return drl::bench::runBenchmarks(&argc, argv, console.get());   \
   }
 
 #endif

@@ -85,7 +85,6 @@ class FloorRun {
       while (_EI_MSG* msg = q_.dequeue()) freeMsg(msg);
     }
   }
-  size_t bytes() const { return messages_ * text_.size(); }
   size_t messages() const { return messages_; }
 
  private:
@@ -95,19 +94,13 @@ class FloorRun {
   std::vector<_EI_MSG*> pending_;
 };
 
-template <typename Run>
-void throughput(benchmark::State& state) {
-  Run run(static_cast<size_t>(state.range(0)));
+void BM_Framing(benchmark::State& state) {
+  FramingRun run(static_cast<size_t>(state.range(0)));
   for (auto _ : state) run.stream();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * run.bytes()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.messages()));
 }
-
-void BM_Framing(benchmark::State& state) { throughput<FramingRun>(state); }
 BENCHMARK(BM_Framing)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
-
-void BM_FramingFloor(benchmark::State& state) { throughput<FloorRun>(state); }
-BENCHMARK(BM_FramingFloor)->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // Both in one run: each iteration frames the stream once and runs the floor once, each timed on
 // its own, so that both see the same load of the machine. framing_ns and floor_ns are the means

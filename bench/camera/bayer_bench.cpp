@@ -70,7 +70,7 @@ BENCHMARK(BM_Drl_BayerToRgb24)->Unit(benchmark::kMicrosecond);
 // is B G and row 1 G R is its "BayerRG"; "2RGB" keeps our byte order.
 constexpr int kCvCode = cv::COLOR_BayerRG2RGB;
 
-bool crossCheck() {
+bool crossCheck(std::FILE* out) {
   const std::vector<uint8_t>& raw = frame();
   std::vector<uint8_t> ours(kRgb);
   bayerToRgb24(ours.data(), raw.data(), kW, kH);
@@ -89,7 +89,7 @@ bool crossCheck() {
       }
     }
   }
-  printf("cross-check against OpenCV cvtColor (interior %dx%d): largest difference %d, %ld samples off by more than 1\n",
+  std::fprintf(out, "cross-check against OpenCV cvtColor (interior %dx%d): largest difference %d, %ld samples off by more than 1\n",
          kW - 2, kH - 2, worst, off);
   return worst <= 1;
 }
@@ -194,19 +194,21 @@ class RatioReporter : public drl::bench::Console {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
+  const auto reporter = drl::bench::displayReporter<RatioReporter>(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Beside json or csv on standard output, the notes go to standard error.
+  std::FILE* notes = reporter ? stdout : stderr;
   int status = 0;
 #ifdef DRL_BENCH_OPENCV
-  if (!crossCheck()) status = 1;
+  if (!crossCheck(notes)) status = 1;
 #else
-  printf("OpenCV not built in: no cross-check (bench/camera/run.sh installs it)\n");
+  std::fprintf(notes, "OpenCV not built in: no cross-check (bench/camera/run.sh installs it)\n");
 #endif
 #ifndef DRL_BENCH_V4LCONVERT
-  printf("libv4lconvert not built in (bench/camera/run.sh installs it)\n");
+  std::fprintf(notes, "libv4lconvert not built in (bench/camera/run.sh installs it)\n");
 #endif
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks(reporter.get());
   benchmark::Shutdown();
   return status;
 }

@@ -7,14 +7,16 @@
 // their own with its own pod handle.
 //
 // The three are measured interleaved, batch by batch within each iteration (their order rotating),
-// so that the load of the (shared) machine weighs on all alike; the ratios of each repetition and
+// so that the load of the (shared) machine weighs on all alike; the medians of the repetitions and
 // their range are printed.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <jni.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -179,9 +181,16 @@ void BM_SensorReadCApiBesideBareJni(benchmark::State& state) {
   state.counters["ratio"] = bareNs > 0 ? capiNs / bareNs : 0.0;
   state.counters["ratio_held"] = heldNs > 0 ? capiNs / heldNs : 0.0;
 }
-BENCHMARK(BM_SensorReadCApiBesideBareJni)->Repetitions(10)->Unit(benchmark::kMicrosecond);
+// min and max beside the library's statistics, so that the range reaches the reporter also when
+// only aggregates are reported.
+BENCHMARK(BM_SensorReadCApiBesideBareJni)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMicrosecond);
 
-// Collects each repetition's figures to print their range at the end.
+// Prints at the end each figure's median and range over the repetitions, from the aggregates
+// (which come whether or not the repetitions are reported too).
 class RatioReporter : public drl::bench::Console {
  public:
   using Console::Console;
@@ -189,15 +198,21 @@ class RatioReporter : public drl::bench::Console {
   void ReportRuns(const std::vector<Run>& runs) override {
     Console::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      for (std::size_t i = 0; i < kFigures; ++i) figures_[i].push_back(run.counters.at(kNames[i]));
+      if (run.run_type != Run::RT_Aggregate || run.error_occurred) continue;
+      Figures* figures = run.aggregate_name == "median" ? &median_
+                         : run.aggregate_name == "min"  ? &min_
+                         : run.aggregate_name == "max"  ? &max_
+                                                        : nullptr;
+      if (figures == nullptr) continue;
+      for (std::size_t i = 0; i < kFigures; ++i) (*figures)[i] = run.counters.at(kNames[i]);
+      repetitions_ = run.repetitions;
     }
   }
 
-  // Whether every repetition gave figures.
-  bool report() const {
-    if (figures_[0].empty()) return false;
-    std::printf("\nSensor read over %zu repetitions (median, range):\n", figures_[0].size());
+  // Prints nothing where no repetition gave figures (the library has said why).
+  void report() const {
+    if (repetitions_ == 0) return;
+    std::printf("\nSensor read over %lld repetitions (median, range):\n", static_cast<long long>(repetitions_));
     static const char* const kLabels[kFigures] = {
         "C API drlSensor_getValue:      %.0f ns (%.0f to %.0f)\n",
         "bare JNI, same calls:          %.0f ns (%.0f to %.0f)\n",
@@ -206,38 +221,30 @@ class RatioReporter : public drl::bench::Console {
         "ratio to results held global:  %.2f (%.2f to %.2f)\n"};
     for (std::size_t i = 0; i < kFigures; ++i) {
       std::printf("  ");
-      std::printf(kLabels[i], medianOf(figures_[i]), minOf(figures_[i]), maxOf(figures_[i]));
+      std::printf(kLabels[i], median_[i], min_[i], max_[i]);
     }
-    std::printf("  the proxies' global references: %.0f ns per read\n",
-                medianOf(figures_[2]) - medianOf(figures_[1]));
-    return true;
+    std::printf("  the proxies' global references: %.0f ns per read\n", median_[2] - median_[1]);
   }
 
  private:
   static constexpr std::size_t kFigures = 5;
   static constexpr const char* kNames[kFigures] = {"capi_ns", "bare_jni_ns", "held_jni_ns", "ratio", "ratio_held"};
+  using Figures = std::array<double, kFigures>;
 
-  static double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  }
-  static double minOf(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-  static double maxOf(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
-
-  std::vector<double> figures_[kFigures];
+  Figures median_{}, min_{}, max_{};
+  std::int64_t repetitions_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
+  const auto reporter = drl::bench::displayReporter<RatioReporter>(argc, argv);
   benchmark::Initialize(&argc, argv);
   gPod = startAndFindPod();
   static const BareJni bare;
   gBare = &bare;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool measured = reporter.report();
+  benchmark::RunSpecifiedBenchmarks(reporter.get());
+  if (reporter) reporter->report();
   std::fflush(stdout);
-  std::_Exit(measured ? 0 : 1);  // the VM stays up to the end of the process
+  std::_Exit(0);  // the VM stays up to the end of the process
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/console.h"
+#include "bench/side_by_side.h"
 #include "bench/vision/frame.h"
 
 namespace {
@@ -81,12 +82,7 @@ void BM_NativeVsOpenCV(benchmark::State& state) {
     native_time += t1 - t0;
     cv_time += t2 - t1;
   }
-  const double frames = static_cast<double>(state.iterations());
-  const double native_ms = std::chrono::duration<double, std::milli>(native_time).count() / frames;
-  const double cv_ms = std::chrono::duration<double, std::milli>(cv_time).count() / frames;
-  state.counters["native_ms"] = native_ms;
-  state.counters["opencv_ms"] = cv_ms;
-  state.counters["ratio"] = cv_ms > 0 ? native_ms / cv_ms : 0.0;
+  drl::bench::sideBySideMs(state, "native", native_time, "opencv", cv_time);
 }
 BENCHMARK(BM_NativeVsOpenCV)->Args({5, 2, 360})->Args({20, 2, 360})->Args({5, 2, 36})->Repetitions(5)
     ->Unit(benchmark::kMillisecond);

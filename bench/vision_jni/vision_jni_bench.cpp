@@ -1,11 +1,12 @@
 // Vision.extractCognits called from Java, beside the same pipeline called natively without JNI, on
-// 352 x 288 scenes of 0, 1, 5 and 20 objects; prints the ratio (Java / native) per scene.
+// 352 x 288 scenes of 0, 1, 5 and 20 objects, each alone and both interleaved in one run; prints
+// the interleaved ratio (Java / native) per scene.
 #include <benchmark/benchmark.h>
 #include <jni.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/console.h"
+#include "bench/side_by_side.h"
 #include "bench/vision/scenes.h"
 #include "vision/cognit_pipeline.h"
 
@@ -38,116 +40,158 @@ void perFrame(benchmark::State& state, int found) {
   state.counters["objects"] = found;
 }
 
-// The native floor: the same request and copy of the image, results handed to a sink that keeps
-// nothing.
-class Discard : public dv::CognitSink {
+// One frame of a scene through the native floor: the same request and copy of the image as the
+// Java path, results handed to a sink that keeps nothing but their count.
+class NativeFrame {
  public:
-  bool take(const dv::CognitObject& o) override {
-    benchmark::DoNotOptimize(o.fit_count);
-    return true;
+  explicit NativeFrame(int objects) : rgb_(drl::vision::bench::scene(objects)) {
+    r_.width = sil::kSceneWidth;
+    r_.height = sil::kSceneHeight;
+    r_.order = kOrder;
+    r_.k = 0.5f;
+    r_.min_size = 100;
+    r_.max_size = 60000;
+    r_.min_fraction = 0.001f;
+    r_.n_radial = kRadial;
+    r_.fit_factor = 1.5f;
+    r_.max_fits = 3;
   }
+  // The number of objects found.
+  int run() const {
+    dv::UlqImagePtr colour = dv::allocate_ulq(r_.width, r_.height, 3);
+    std::memcpy(colour->pixels.get(), rgb_.data(), rgb_.size());
+    struct Count : dv::CognitSink {
+      int n = 0;
+      bool take(const dv::CognitObject& o) override {
+        benchmark::DoNotOptimize(o.fit_count);
+        ++n;
+        return true;
+      }
+    } sink;
+    dv::extractCognitObjects(r_, *colour, sink);
+    return sink.n;
+  }
+
+ private:
+  std::vector<unsigned char> rgb_;
+  dv::CognitRequest r_;
+};
+
+// One frame of a scene through Java, drl.bench.VisionBench.frame, on an array made once.
+class JavaFrame {
+ public:
+  explicit JavaFrame(int objects) {
+    const std::vector<unsigned char> rgb = drl::vision::bench::scene(objects);
+    array_ = gEnv->NewByteArray(static_cast<jsize>(rgb.size()));
+    if (array_ != nullptr) {
+      gEnv->SetByteArrayRegion(array_, 0, static_cast<jsize>(rgb.size()), reinterpret_cast<const jbyte*>(rgb.data()));
+    }
+  }
+  ~JavaFrame() {
+    if (array_ != nullptr) gEnv->DeleteLocalRef(array_);
+  }
+  JavaFrame(const JavaFrame&) = delete;
+  JavaFrame& operator=(const JavaFrame&) = delete;
+
+  // The number of objects found, or -1 where the frame threw (described on standard error).
+  int run() const {
+    if (array_ == nullptr) return -1;
+    const int found =
+        gEnv->CallStaticIntMethod(gBench, gFrame, array_, sil::kSceneWidth, sil::kSceneHeight, kOrder, kRadial);
+    if (gEnv->ExceptionCheck()) {
+      gEnv->ExceptionDescribe();
+      gEnv->ExceptionClear();
+      return -1;
+    }
+    return found;
+  }
+
+ private:
+  jbyteArray array_ = nullptr;
 };
 
 void BM_Native(benchmark::State& state) {
-  const std::vector<unsigned char> rgb = drl::vision::bench::scene(static_cast<int>(state.range(0)));
-  dv::CognitRequest r;
-  r.width = sil::kSceneWidth;
-  r.height = sil::kSceneHeight;
-  r.order = kOrder;
-  r.k = 0.5f;
-  r.min_size = 100;
-  r.max_size = 60000;
-  r.min_fraction = 0.001f;
-  r.n_radial = kRadial;
-  r.fit_factor = 1.5f;
-  r.max_fits = 3;
+  const NativeFrame frame(static_cast<int>(state.range(0)));
   int found = 0;
-  for (auto _ : state) {
-    dv::UlqImagePtr colour = dv::allocate_ulq(r.width, r.height, 3);
-    std::memcpy(colour->pixels.get(), rgb.data(), rgb.size());
-    struct Count : Discard {
-      int n = 0;
-      bool take(const dv::CognitObject& o) override {
-        ++n;
-        return Discard::take(o);
-      }
-    } sink;
-    dv::extractCognitObjects(r, *colour, sink);
-    found = sink.n;
-  }
+  for (auto _ : state) found = frame.run();
   perFrame(state, found);
 }
 BENCHMARK(BM_Native)->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_Java(benchmark::State& state) {
-  const std::vector<unsigned char> rgb = drl::vision::bench::scene(static_cast<int>(state.range(0)));
-  jbyteArray array = gEnv->NewByteArray(static_cast<jsize>(rgb.size()));
-  gEnv->SetByteArrayRegion(array, 0, static_cast<jsize>(rgb.size()),
-                           reinterpret_cast<const jbyte*>(rgb.data()));
+  const JavaFrame frame(static_cast<int>(state.range(0)));
   int found = 0;
   for (auto _ : state) {
-    found = gEnv->CallStaticIntMethod(gBench, gFrame, array, sil::kSceneWidth, sil::kSceneHeight,
-                                      kOrder, kRadial);
-    if (gEnv->ExceptionCheck()) {
-      gEnv->ExceptionDescribe();
-      gEnv->ExceptionClear();
+    found = frame.run();
+    if (found < 0) {
       state.SkipWithError("extractCognits threw");
       break;
     }
   }
-  gEnv->DeleteLocalRef(array);
   perFrame(state, found);
 }
 BENCHMARK(BM_Java)->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each scene's time per frame: the median aggregate when
-// the run has repetitions, else the median of its iteration runs (one without repetitions).
-class RatioReporter : public drl::bench::Console {
+// Both in one run: each iteration runs one frame through Java and one natively, each timed on its
+// own and their order alternating, so that the machine's load, the caches and the VM's garbage
+// collections fall on both alike (BM_Native and BM_Java of a scene run seconds apart). java_ms and
+// native_ms are the means per frame, ratio = java_ms / native_ms.
+void BM_JavaBesideNative(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const NativeFrame native(static_cast<int>(state.range(0)));
+  const JavaFrame java(static_cast<int>(state.range(0)));
+  Clock::duration javaTime{}, nativeTime{};
+  int found[2] = {0, 0};  // by Java, natively
+  bool javaFirst = true;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const bool inJava = (k == 0) == javaFirst;
+      const Clock::time_point start = Clock::now();
+      found[inJava ? 0 : 1] = inJava ? java.run() : native.run();
+      (inJava ? javaTime : nativeTime) += Clock::now() - start;
+    }
+    if (found[0] != found[1]) {
+      state.SkipWithError(found[0] < 0 ? "extractCognits threw" : "Java and native found different objects");
+      return;
+    }
+    javaFirst = !javaFirst;
+  }
+  drl::bench::sideBySideMs(state, "java", javaTime, "native", nativeTime);
+  state.counters["objects"] = found[1];
+}
+BENCHMARK(BM_JavaBesideNative)->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Keeps the console output and remembers each scene's figures of BM_JavaBesideNative: the median
+// aggregate's when the run has repetitions, else those of its one iteration run.
+class EdgeReporter : public drl::bench::Console {
  public:
   using Console::Console;
   void ReportRuns(const std::vector<Run>& runs) override {
     Console::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred || run.run_name.function_name != "BM_JavaBesideNative") continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (!median && run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      Times& t = times_[std::atoi(run.run_name.args.c_str())][name];
-      if (median) {
-        t.median = run.GetAdjustedRealTime();
-      } else {
-        t.runs.push_back(run.GetAdjustedRealTime());
-      }
+      Edge& e = edges_[std::atoi(run.run_name.args.c_str())];
+      if (e.median && !median) continue;
+      e = {run.counters.at("java_ms"), run.counters.at("native_ms"), run.counters.at("ratio"), median};
     }
   }
-  void printRatios() const {
-    std::printf("\nJNI edge (BM_Java / BM_Native, ms per frame):\n");
-    bool any = false;
-    for (const auto& [objects, byKind] : times_) {
-      const auto java = byKind.find("BM_Java"), native = byKind.find("BM_Native");
-      if (java == byKind.end() || native == byKind.end()) continue;
-      const double j = java->second.value(), n = native->second.value();
-      if (j <= 0 || n <= 0) continue;
-      std::printf("  scene of %2d: %.3f / %.3f = %.3f (%+.1f %%)\n", objects, j, n, j / n,
-                  (j / n - 1.0) * 100.0);
-      any = true;
+  void printTable() const {
+    std::printf("\nJNI edge (BM_JavaBesideNative: Java / native, frames interleaved, ms per frame):\n");
+    for (const auto& [objects, e] : edges_) {
+      std::printf("  scene of %2d: %.3f / %.3f, ratio %.3f (%+.1f %%)\n", objects, e.java, e.native, e.ratio,
+                  (e.ratio - 1.0) * 100.0);
     }
-    if (!any) std::printf("  (no scene ran both BM_Java and BM_Native)\n");
+    if (edges_.empty()) std::printf("  (BM_JavaBesideNative did not run)\n");
   }
 
  private:
-  struct Times {
-    double median = 0;
-    std::vector<double> runs;
-    double value() const {
-      if (median > 0 || runs.empty()) return median;
-      std::vector<double> sorted(runs);
-      std::sort(sorted.begin(), sorted.end());
-      const std::size_t n = sorted.size();
-      return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+  struct Edge {
+    double java = 0, native = 0, ratio = 0;
+    bool median = false;
   };
-  std::map<int, std::map<std::string, Times>> times_;  // by the scene's object count
+  std::map<int, Edge> edges_;  // by the scene's object count
 };
 
 // The library scans usbfs when it loads; an empty tree of the program's own keeps it quiet (one
@@ -181,21 +225,11 @@ bool startVm() {
 // Frames through Java until the VM's compiler has done its work: on a pinned core its threads
 // would otherwise slow whichever benchmark runs first.
 bool warmUp() {
-  const std::vector<unsigned char> rgb = drl::vision::bench::scene(5);
-  jbyteArray array = gEnv->NewByteArray(static_cast<jsize>(rgb.size()));
-  if (array == nullptr) return false;
-  gEnv->SetByteArrayRegion(array, 0, static_cast<jsize>(rgb.size()),
-                           reinterpret_cast<const jbyte*>(rgb.data()));
   bool ok = true;
-  for (int i = 0; i < 500 && ok; ++i) {
-    gEnv->CallStaticIntMethod(gBench, gFrame, array, sil::kSceneWidth, sil::kSceneHeight, kOrder, kRadial);
-    if (gEnv->ExceptionCheck()) {
-      gEnv->ExceptionDescribe();
-      gEnv->ExceptionClear();
-      ok = false;
-    }
+  {
+    const JavaFrame frame(5);
+    for (int i = 0; i < 500 && ok; ++i) ok = frame.run() >= 0;
   }
-  gEnv->DeleteLocalRef(array);
   // Collect the warm-up's garbage now rather than during the native runs, on the same core.
   jclass system = gEnv->FindClass("java/lang/System");
   jmethodID gc = system != nullptr ? gEnv->GetStaticMethodID(system, "gc", "()V") : nullptr;
@@ -207,7 +241,7 @@ bool warmUp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter(drl::bench::consoleOptions(argc, argv));
+  const auto reporter = drl::bench::displayReporter<EdgeReporter>(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!startVm()) {
@@ -218,8 +252,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vision_jni_bench: extractCognits threw while warming up\n");
     return 2;
   }
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  benchmark::RunSpecifiedBenchmarks(reporter.get());
+  if (reporter) reporter->printTable();
   std::fflush(stdout);
   if (gMadeUsbfs) rmdir(gUsbfs);
   // Leave the VM up: destroying it waits for its own threads.
